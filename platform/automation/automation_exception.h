@@ -1,0 +1,47 @@
+#pragma once
+
+#include "automation/interfaces.h"
+#include "automation/result_codes.h"
+
+#include <exception>
+#include <string>
+
+namespace morvane::automation {
+
+// Raised by a member to fail its call with a code and description; the
+// dispatch layer turns it into an exception status for the caller.
+class AutomationException : public std::exception
+{
+public:
+    AutomationException(std::int32_t code, std::string description)
+        : code_(code), description_(std::move(description))
+    {
+    }
+    static AutomationException internalError()
+    {
+        return {InternalApplicationError, InternalApplicationErrorText};
+    }
+
+    std::int32_t code() const { return code_; }
+    const std::string& description() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+private:
+    std::int32_t code_;
+    std::string description_;
+};
+
+// Raised by the dispatch layer when a call does not fit the member (wrong
+// argument count or type); the result code goes back to the caller as is.
+class DispatchError : public std::exception
+{
+public:
+    explicit DispatchError(HResult code) : code_(code) {}
+    HResult code() const { return code_; }
+    const char* what() const noexcept override { return "dispatch error"; }
+
+private:
+    HResult code_;
+};
+
+} // namespace morvane::automation

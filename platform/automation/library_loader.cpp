@@ -1,0 +1,78 @@
+#include "automation/library_loader.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+namespace morvane::automation {
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+} // namespace
+
+std::string libraryFileName(std::string_view moduleName)
+{
+    if (moduleName.find('/') != std::string_view::npos || endsWith(moduleName, ".so") ||
+        moduleName.find(".so.") != std::string_view::npos)
+        return std::string(moduleName);
+    std::string base = lowerAscii(moduleName);
+    if (endsWith(base, ".dll"))
+        base.resize(base.size() - 4);
+    return "lib" + base + ".so";
+}
+
+std::string programDirectory()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return {};
+    std::string program(path, static_cast<std::size_t>(length));
+    return program.substr(0, program.rfind('/'));
+}
+
+std::unique_ptr<LoadedLibrary> LoadedLibrary::load(std::string_view moduleNameOrPath)
+{
+    const std::string file = libraryFileName(moduleNameOrPath);
+    std::string candidate = file;
+    if (file.find('/') == std::string::npos) {
+        const std::string besideProgram = programDirectory() + "/" + file;
+        if (exists(besideProgram))
+            candidate = besideProgram;
+    }
+    void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle)
+        return nullptr;
+    return std::unique_ptr<LoadedLibrary>(new LoadedLibrary(handle));
+}
+
+LoadedLibrary::~LoadedLibrary()
+{
+    ::dlclose(handle_);
+}
+
+void* LoadedLibrary::symbol(const char* name) const
+{
+    return ::dlsym(handle_, name);
+}
+
+} // namespace morvane::automation

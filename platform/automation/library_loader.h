@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace morvane::automation {
+
+// The file that a module name stands for: "PALVERO.DLL" is libpalvero.so.
+// A name that already names a shared object or a path is kept.
+std::string libraryFileName(std::string_view moduleName);
+
+// A shared library loaded by module name or path. A module name is looked for
+// beside the running program, then on the system's library path, never in
+// the current directory. Libraries stay mapped once loaded (they may hold
+// GUI code whose exit handlers must not run after an unload).
+class LoadedLibrary
+{
+public:
+    static std::unique_ptr<LoadedLibrary> load(std::string_view moduleNameOrPath);
+    ~LoadedLibrary();
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    void* symbol(const char* name) const;
+    template <class Function> Function function(const char* name) const
+    {
+        return reinterpret_cast<Function>(symbol(name));
+    }
+
+private:
+    explicit LoadedLibrary(void* handle) : handle_(handle) {}
+    void* handle_;
+};
+
+// The directory of the running program.
+std::string programDirectory();
+
+} // namespace morvane::automation

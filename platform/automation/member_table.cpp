@@ -1,0 +1,37 @@
+#include "automation/member_table.h"
+
+namespace morvane::automation {
+
+namespace {
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+} // namespace
+
+MemberTable::MemberTable(std::initializer_list<MemberRow> rows) : rows_(rows)
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        idsByLowerName_.emplace(lowerCase(rows_[i].info.name), static_cast<DispId>(i + 1));
+}
+
+DispId MemberTable::idOfName(std::string_view name) const
+{
+    auto found = idsByLowerName_.find(lowerCase(name));
+    return found == idsByLowerName_.end() ? DispIdUnknown : found->second;
+}
+
+const MemberRow* MemberTable::row(DispId id) const
+{
+    if (id < 1 || static_cast<std::size_t>(id) > rows_.size())
+        return nullptr;
+    return &rows_[static_cast<std::size_t>(id) - 1];
+}
+
+} // namespace morvane::automation

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "automation/interfaces.h"
+#include "automation/ref.h"
+#include "automation/script_host/syntax.h"
+#include "automation/script_host/variable_table.h"
+
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <string_view>
+
+namespace morvane::script {
+
+// Makes the object that CreateObject names; a failed result, or success
+// without an object, makes CreateObject fail.
+using ObjectFactory = std::function<automation::HResult(
+    std::string_view progId, automation::Ref<automation::Dispatch>& object)>;
+
+// Creates objects through the registry, as automation::createObject does.
+automation::HResult createRegisteredObject(std::string_view progId,
+                                           automation::Ref<automation::Dispatch>& object);
+
+// Runs scripts against automation objects. Echo output and the lines of
+// failed statements ("error CODE: DESCRIPTION") go to `output`; a line that
+// cannot be parsed is reported on `errors` and ends the script.
+class Interpreter
+{
+public:
+    Interpreter(std::ostream& output, std::ostream& errors,
+                ObjectFactory createObject = createRegisteredObject);
+
+    // Parses and runs the script one line at a time, so the lines before a
+    // bad one have run. Returns the exit status: 0, or 1 after a line that
+    // cannot be parsed. Either way every variable is released at the end,
+    // the most recently created first.
+    int run(std::istream& script);
+
+private:
+    void execute(const Statement& statement);
+    void execute(const Assignment& assignment);
+    void execute(const ObjectAssignment& assignment);
+    void execute(const PropertyPut& put);
+    void execute(const MemberCall& call);
+    void execute(const Echo& echo);
+
+    automation::Variant evaluate(const Expression& expression);
+    automation::Variant evaluate(const Literal& literal);
+    automation::Variant evaluate(const VariableReference& reference);
+    automation::Variant evaluate(const MemberAccess& access);
+    automation::Variant evaluate(const Negation& negation);
+    automation::Variant evaluate(const Concatenation& concatenation);
+    automation::Variant evaluate(const Parenthesized& parenthesized);
+
+    automation::Ref<automation::Dispatch> createObject(const Expression& progId);
+    automation::Ref<automation::Dispatch> objectNamed(std::string_view name) const;
+    automation::Variant invokeMember(std::string_view object, std::string_view member,
+                                     std::uint16_t flags, const std::vector<Expression>& arguments,
+                                     const Expression* putValue);
+
+    std::ostream& output_;
+    std::ostream& errors_;
+    ObjectFactory createObject_;
+    VariableTable variables_;
+};
+
+} // namespace morvane::script

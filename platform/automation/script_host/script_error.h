@@ -1,0 +1,39 @@
+#pragma once
+
+#include "automation/interfaces.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace morvane::script {
+
+// A failure while a statement runs: the script's error number and text, as
+// the host prints them ("error CODE: DESCRIPTION"). The statement is abandoned
+// and the script goes on with the next line.
+class ScriptError : public std::runtime_error
+{
+public:
+    ScriptError(std::int32_t code, const std::string& description)
+        : std::runtime_error(description), code_(code)
+    {
+    }
+
+    static ScriptError typeMismatch();
+    static ScriptError cannotCreateObject();
+    static ScriptError objectRequired();
+    static ScriptError objectVariableNotSet();
+    static ScriptError memberNotSupported();
+
+    // The error for a failed dispatch call: the member's own failure for an
+    // exception status, else the script error that the result code stands for.
+    static ScriptError fromResult(automation::HResult result,
+                                  const automation::ExceptionInfo& exception);
+
+    std::int32_t code() const { return code_; }
+
+private:
+    std::int32_t code_;
+};
+
+} // namespace morvane::script

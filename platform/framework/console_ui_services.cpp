@@ -1,0 +1,59 @@
+#include "framework/console_ui_services.h"
+
+#include "framework/process_start.h"
+
+#include <iostream>
+
+namespace morvane::framework {
+
+namespace {
+
+// One write per line keeps lines from different threads apart.
+void printLine(std::string line)
+{
+    line += '\n';
+    std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
+    std::cerr.flush();
+}
+
+} // namespace
+
+int ConsoleUiServices::messageBox(std::string_view text, std::string_view caption,
+                                  MessageBoxButtons buttons, MessageBoxIcon)
+{
+    std::string line(caption);
+    line += ": ";
+    line += text;
+    printLine(std::move(line));
+    switch (buttons) {
+    case MessageBoxButtons::YesNo:
+    case MessageBoxButtons::YesNoCancel:
+        return IdYes;
+    case MessageBoxButtons::Ok:
+    case MessageBoxButtons::OkCancel:
+        break;
+    }
+    return IdOk;
+}
+
+std::optional<std::string> ConsoleUiServices::fileDialog(const FileDialogRequest&)
+{
+    return std::nullopt;
+}
+
+std::int32_t ConsoleUiServices::shellExecute(std::string_view verb, const std::string& file)
+{
+    return shellOpen(verb, file);
+}
+
+std::int32_t ConsoleUiServices::startProgram(const std::vector<std::string>& argv)
+{
+    return startDetached(argv);
+}
+
+void ConsoleUiServices::showHelp(const std::string& helpFile)
+{
+    printLine("Help: " + helpFile);
+}
+
+} // namespace morvane::framework

@@ -1,0 +1,26 @@
+// File-name helpers shared by the programs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvane::framework {
+
+// Cuts the last path component at its first dot and puts newExtension (given
+// without a dot) after that dot; a last component without a dot gets
+// "." + newExtension appended. "dir.v2/song.osc" with "mid" gives
+// "dir.v2/song.mid", "a/b.c.d" with "sco" gives "a/b.sco".
+std::string replaceExtensionAfterFirstDot(std::string_view path, std::string_view newExtension);
+
+// The last path component from its last dot on, dot included, in upper case;
+// empty when that component has no dot.
+std::string upperExtension(std::string_view path);
+
+// The path without its last component: "." when it has no '/', "/" for a
+// component right below the root.
+std::string directoryOf(std::string_view path);
+
+// Upper-cases the ASCII letters and leaves every other byte as it is.
+std::string toUpperAscii(std::string_view text);
+
+} // namespace morvane::framework

@@ -1,0 +1,244 @@
+#include "framework/process_start.h"
+
+#include "framework/path_names.h"
+#include "framework/program_names.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace morvane::framework {
+
+namespace {
+
+// What the started process reports through the pipe when it cannot become
+// the program. The pipe closes on a successful exec, so silence means success.
+struct StartFailure
+{
+    enum Stage : std::int32_t
+    {
+        Fork = 1,
+        ChangeDirectory = 2,
+        Exec = 3,
+    };
+    std::int32_t stage = 0;
+    std::int32_t error = 0;
+};
+
+// Everything the child needs, prepared before fork: after fork only
+// async-signal-safe calls are allowed.
+struct LaunchPlan
+{
+    std::string programPath;
+    std::vector<std::string> arguments;
+    std::vector<char*> argumentPointers;
+    std::string workingDirectory;
+};
+
+std::int32_t resultForExecError(int error, const std::string& programPath)
+{
+    switch (error) {
+    case ENOENT:
+        return directoryOfPathExists(programPath) ? StartFileNotFound : StartPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return StartPathNotFound;
+    case ENOMEM:
+    case EAGAIN:
+    case E2BIG:
+    case EMFILE:
+    case ENFILE:
+        return StartOutOfResources;
+    default:
+        return StartBadFormat;
+    }
+}
+
+std::int32_t resultForFailure(const StartFailure& failure, const std::string& programPath)
+{
+    switch (failure.stage) {
+    case StartFailure::ChangeDirectory:
+        return StartPathNotFound;
+    case StartFailure::Exec:
+        return resultForExecError(failure.error, programPath);
+    default:
+        return StartOutOfResources;
+    }
+}
+
+[[noreturn]] void reportFailure(int reportDescriptor, StartFailure::Stage stage, int error)
+{
+    const StartFailure failure{.stage = stage, .error = error};
+    // Nothing more can be done when even the report fails; the parent then
+    // takes the silence for success.
+    [[maybe_unused]] const ssize_t written = ::write(reportDescriptor, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+// The program starts with the signal state a fresh process has, not with the
+// blocked or ignored signals of this one.
+void resetSignals()
+{
+    sigset_t noSignals;
+    ::sigemptyset(&noSignals);
+    ::sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+    struct sigaction defaultAction
+    {
+    };
+    defaultAction.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        ::sigaction(signal, &defaultAction, nullptr);
+    }
+}
+
+[[noreturn]] void becomeProgram(const LaunchPlan& plan, int reportDescriptor)
+{
+    resetSignals();
+    if (!plan.workingDirectory.empty() && ::chdir(plan.workingDirectory.c_str()) != 0) {
+        reportFailure(reportDescriptor, StartFailure::ChangeDirectory, errno);
+    }
+    const int nullInput = ::open("/dev/null", O_RDONLY);
+    if (nullInput >= 0 && nullInput != STDIN_FILENO) {
+        ::dup2(nullInput, STDIN_FILENO);
+        ::close(nullInput);
+    }
+    // Descriptors this process opened without O_CLOEXEC must not leak into
+    // the program; the report pipe stays open until the exec succeeds.
+#ifdef CLOSE_RANGE_CLOEXEC
+    ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+#endif
+    ::execve(plan.programPath.c_str(), plan.argumentPointers.data(), environ);
+    reportFailure(reportDescriptor, StartFailure::Exec, errno);
+}
+
+// The intermediate process starts a new session and forks the program,
+// then ends at once: the program is adopted by init and never becomes a
+// zombie of ours.
+[[noreturn]] void runIntermediate(const LaunchPlan& plan, int reportDescriptor)
+{
+    ::setsid();
+    const pid_t program = ::fork();
+    if (program < 0) {
+        reportFailure(reportDescriptor, StartFailure::Fork, errno);
+    }
+    if (program == 0) {
+        becomeProgram(plan, reportDescriptor);
+    }
+    ::_exit(0);
+}
+
+void waitForExit(pid_t process)
+{
+    while (::waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Reads the report until the pipe closes; false when there was none.
+bool readFailure(int descriptor, StartFailure* failure)
+{
+    auto* bytes = reinterpret_cast<char*>(failure);
+    std::size_t got = 0;
+    while (got < sizeof *failure) {
+        const ssize_t result = ::read(descriptor, bytes + got, sizeof *failure - got);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(result);
+    }
+    return got == sizeof *failure;
+}
+
+std::int32_t launch(LaunchPlan& plan)
+{
+    for (std::string& argument : plan.arguments) {
+        plan.argumentPointers.push_back(argument.data());
+    }
+    plan.argumentPointers.push_back(nullptr);
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return StartOutOfResources;
+    }
+    const pid_t intermediate = ::fork();
+    if (intermediate < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return StartOutOfResources;
+    }
+    if (intermediate == 0) {
+        ::close(report[0]);
+        runIntermediate(plan, report[1]);
+    }
+    ::close(report[1]);
+    waitForExit(intermediate);
+    StartFailure failure;
+    const bool failed = readFailure(report[0], &failure);
+    ::close(report[0]);
+    return failed ? resultForFailure(failure, plan.programPath) : StartSucceeded;
+}
+
+std::int32_t fileAvailability(const std::string& file)
+{
+    struct stat status
+    {
+    };
+    if (::stat(file.c_str(), &status) == 0) {
+        return StartSucceeded;
+    }
+    if (errno == ENOENT) {
+        return directoryOfPathExists(file) ? StartFileNotFound : StartPathNotFound;
+    }
+    return StartPathNotFound;
+}
+
+} // namespace
+
+std::int32_t startDetached(const std::vector<std::string>& argv,
+                           const std::string& workingDirectory)
+{
+    if (argv.empty()) {
+        return StartOutOfResources;
+    }
+    LaunchPlan plan;
+    plan.arguments = argv;
+    plan.arguments[0] = linuxProgramName(argv[0]);
+    ProgramLocation location = locateProgram(plan.arguments[0]);
+    if (location.path.empty()) {
+        return location.failure;
+    }
+    plan.programPath = std::move(location.path);
+    plan.workingDirectory = workingDirectory;
+    return launch(plan);
+}
+
+std::int32_t shellOpen(std::string_view verb, const std::string& file)
+{
+    const std::string upperVerb = toUpperAscii(verb);
+    if (!upperVerb.empty() && upperVerb != "OPEN" && upperVerb != "EDIT") {
+        return StartNoAssociation;
+    }
+    if (file.empty()) {
+        return StartFileNotFound;
+    }
+    if (const std::int32_t availability = fileAvailability(file); availability != StartSucceeded) {
+        return availability;
+    }
+    // A name starting with '-' would be taken for an option.
+    const std::string fileArgument = file.starts_with('-') ? "./" + file : file;
+    const char* shell = std::getenv("MORVANE_SHELL");
+    if (shell != nullptr && *shell != '\0') {
+        const std::string normalVerb = upperVerb == "EDIT" ? "edit" : "open";
+        return startDetached({shell, normalVerb, fileArgument});
+    }
+    return startDetached({"xdg-open", fileArgument});
+}
+
+} // namespace morvane::framework

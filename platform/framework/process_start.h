@@ -1,0 +1,41 @@
+// Starting outside programs and opening documents with the desktop's
+// programs, without a shell and without waiting for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::framework {
+
+// The programs compare against the numbers the old launcher calls returned:
+// anything above 32 means success.
+enum StartResult : std::int32_t
+{
+    StartOutOfResources = 0,
+    StartFileNotFound = 2,
+    StartPathNotFound = 3,
+    StartBadFormat = 11,
+    StartNoAssociation = 31,
+    StartSucceeded = 42,
+};
+
+// Starts argv[0] with the arguments argv[1..] in its own session, standard
+// input from /dev/null, in workingDirectory when one is given. A program
+// name without '/' is searched on the absolute directories of PATH only,
+// never in the current directory. Windows names of the programs the
+// documents mention are mapped first: Csound (any case, with or without
+// ".exe") runs $MORVANE_CSOUND when set, else csound; MPLAYER.EXE runs
+// xdg-open. Returns once the program is running or has failed to start.
+std::int32_t startDetached(const std::vector<std::string>& argv,
+                           const std::string& workingDirectory = {});
+
+// Opens or edits (verb "open", "edit", or empty for open) an existing file:
+// runs "$MORVANE_SHELL VERB FILE" when MORVANE_SHELL names a program, else
+// "xdg-open FILE". A missing file gives StartFileNotFound (StartPathNotFound
+// when its directory is missing too) and starts nothing; an unknown verb
+// gives StartNoAssociation.
+std::int32_t shellOpen(std::string_view verb, const std::string& file);
+
+} // namespace morvane::framework

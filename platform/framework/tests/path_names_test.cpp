@@ -1,0 +1,68 @@
+#include "framework/path_names.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace morvane::framework {
+namespace {
+
+struct NameCase
+{
+    std::string input;
+    std::string expected;
+};
+
+TEST(ReplaceExtensionAfterFirstDot, CutsTheLastComponentAtItsFirstDot)
+{
+    const std::vector<NameCase> cases = {
+        {"dir.v2/song.osc", "dir.v2/song.mid"},
+        {"Score03.osc", "Score03.mid"},
+        {"song", "song.mid"},
+        {"a/b.c.d", "a/b.mid"},
+        {"dir.v2/song", "dir.v2/song.mid"},
+        {"/abs/path/take.2.final.osc", "/abs/path/take.mid"},
+        {"song.", "song.mid"},
+        {".hidden", ".mid"},
+        {"dir/", "dir/.mid"},
+        {"", ".mid"},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(replaceExtensionAfterFirstDot(c.input, "mid"), c.expected) << c.input;
+    }
+    EXPECT_EQ(replaceExtensionAfterFirstDot("a/b.c.d", "sco"), "a/b.sco");
+}
+
+TEST(UpperExtension, TakesTheLastDotOfTheLastComponent)
+{
+    const std::vector<NameCase> cases = {
+        {"song.osc", ".OSC"},      {"dir.v2/Song.Tar.gz", ".GZ"},
+        {"dir.v2/song", ""},       {"song.", "."},
+        {".bashrc", ".BASHRC"},    {"", ""},
+        {"a/b.m\xE4x", ".M\xE4X"},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(upperExtension(c.input), c.expected) << c.input;
+    }
+}
+
+TEST(DirectoryOf, DropsTheLastComponent)
+{
+    const std::vector<NameCase> cases = {
+        {"song.osc", "."},
+        {"/song.osc", "/"},
+        {"/a/b/song.osc", "/a/b"},
+        {"a/", "a"},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(directoryOf(c.input), c.expected) << c.input;
+    }
+}
+
+TEST(ToUpperAscii, ChangesOnlyAsciiLetters)
+{
+    EXPECT_EQ(toUpperAscii("csound.exe 1-z{}\xE9\xFF"), "CSOUND.EXE 1-Z{}\xE9\xFF");
+}
+
+} // namespace
+} // namespace morvane::framework

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::palvero {
+
+// One Csound score statement: an opcode letter and a growable list of
+// p-fields. The first six follow the note convention: instrument, start,
+// length, pitch in linear octaves, decibels, pan.
+class CNote
+{
+public:
+    static constexpr std::size_t DimensionCount = 6;
+    enum Dimension : std::size_t
+    {
+        InstrumentField = 0,
+        StartField = 1,
+        LengthField = 2,
+        OctaveField = 3,
+        DecibelsField = 4,
+        PanField = 5,
+    };
+
+    CNote() : pFields_(DimensionCount, 0.0) {}
+    CNote(double instrument, double start, double length, double octave, double decibels,
+          double pan)
+        : pFields_{instrument, start, length, octave, decibels, pan}
+    {
+    }
+
+    char opcode() const { return opcode_; }
+    std::string opcodeText() const { return std::string(1, opcode_); }
+    // The opcode becomes the first character of the text; an empty text changes nothing.
+    void setOpcode(std::string_view text);
+    void setOpcode(char opcode) { opcode_ = opcode; }
+
+    // A read outside the p-fields gives 0.0; a write past the end grows the
+    // list with 0.0 first; a write at a negative index does nothing.
+    double pField(std::int64_t index) const;
+    void setPField(std::int64_t index, double value);
+
+    double instrument() const { return pField(InstrumentField); }
+    double start() const { return pField(StartField); }
+    double length() const { return pField(LengthField); }
+    double octave() const { return pField(OctaveField); }
+    double decibels() const { return pField(DecibelsField); }
+    double pan() const { return pField(PanField); }
+    void setInstrument(double value) { setPField(InstrumentField, value); }
+    void setStart(double value) { setPField(StartField, value); }
+    void setLength(double value) { setPField(LengthField, value); }
+    void setOctave(double value) { setPField(OctaveField, value); }
+    void setDecibels(double value) { setPField(DecibelsField, value); }
+    void setPan(double value) { setPField(PanField, value); }
+
+    const std::vector<double>& pFields() const { return pFields_; }
+    std::vector<double>& pFields() { return pFields_; }
+
+    // The text form: the opcode, one blank, then each p-field after a blank
+    // with nine significant digits. No line end.
+    std::string text() const;
+    // The same with the pitch (p-field 4) written tempered to `divisions` steps an octave.
+    std::string textTempered(double divisions) const;
+    void appendText(std::string& out) const;
+    void appendTextTempered(std::string& out, double divisions) const;
+
+    // Parses a text form: the p-fields become the numbers found between
+    // blanks, tabs, line ends and the letter i. The opcode stays.
+    void setText(std::string_view text);
+
+private:
+    char opcode_ = 'i';
+    std::vector<double> pFields_;
+};
+
+// The pitch in equal temperament of `divisions` steps an octave: the step
+// number truncated toward zero, allowing 1e-6 of a step, so that a pitch
+// written as text and read back keeps its step. A pitch that cannot be
+// tempered (no divisions, or a step number that is not a finite 32-bit
+// integer) is given back untempered.
+double temperedPitch(double pitch, double divisions);
+
+} // namespace morvane::palvero

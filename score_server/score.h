@@ -1,0 +1,152 @@
+#pragma once
+
+#include "automation/dispatch_object.h"
+#include "automation/ref.h"
+#include "model/score_data.h"
+
+#include <cstdint>
+#include <string>
+
+namespace morvane::palvero {
+
+// The score object: one piece of music with its notes, instruments,
+// arrangement, function statements and rendering options, published to
+// automation clients through its 61-member table. A member's identifier is
+// its row; the clients call by that number.
+class CScore final : public automation::DispatchObject
+{
+public:
+    static constexpr automation::Guid ClassId =
+        automation::Guid::fromText("{38E0343B-8FAF-11CF-BB20-444553540000}");
+    static constexpr automation::Guid DispatchInterfaceId =
+        automation::Guid::fromText("{38E0343A-8FAF-11CF-BB20-444553540000}");
+
+    CScore();
+    ~CScore() override;
+
+    ScoreData& data() { return data_; }
+    const ScoreData& data() const { return data_; }
+    // Set while Initialize or Import changes the score: the display draws nothing then.
+    bool busy() const { return busy_ != 0; }
+
+    // 1-12: properties
+    std::string inputMidiFilename() { return data_.inputMidiFilename; }
+    void setInputMidiFilename(std::string value) { data_.inputMidiFilename = std::move(value); }
+    std::string inputSoundFilename() { return data_.inputSoundFilename; }
+    void setInputSoundFilename(std::string value) { data_.inputSoundFilename = std::move(value); }
+    std::string outputMidiFilename();
+    void setOutputMidiFilename(std::string value) { data_.outputMidiFilename = std::move(value); }
+    std::string outputSoundFilename();
+    void setOutputSoundFilename(std::string value) { data_.outputSoundFilename = std::move(value); }
+    double divisionsPerOctave() { return data_.divisionsPerOctave; }
+    void setDivisionsPerOctave(double value) { data_.divisionsPerOctave = value; }
+    bool useEqualTemperament() { return data_.useEqualTemperament != 0; }
+    void setUseEqualTemperament(bool value) { data_.useEqualTemperament = value ? 1 : 0; }
+    std::string filename() { return data_.filename; }
+    void setFilename(std::string value);
+    std::int32_t instrumentCount();
+    void setInstrumentCount(std::int32_t count);
+    std::int32_t noteCount();
+    void setNoteCount(std::int32_t count);
+    std::string functions() { return data_.functions; }
+    void setFunctions(std::string value) { data_.functions = std::move(value); }
+    std::string testScore() { return data_.testScore; }
+    void setTestScore(std::string value) { data_.testScore = std::move(value); }
+    std::string specialNotes() { return data_.specialNotes; }
+    void setSpecialNotes(std::string value) { data_.specialNotes = std::move(value); }
+
+    // 13-20: the shell opens or edits the score's files
+    std::int32_t inputMidifilePlay();
+    std::int32_t inputMidifileEdit();
+    std::int32_t inputSoundfileEdit();
+    std::int32_t inputSoundfilePlay();
+    std::int32_t outputMidifileEdit();
+    std::int32_t outputMidifilePlay();
+    std::int32_t outputSoundfileEdit();
+    std::int32_t outputSoundfilePlay();
+
+    // 21-27
+    std::int32_t doModal();
+    std::string soundFilenameExtension();
+    void initialize();
+    std::string csoundCommand();
+    std::string scoreFilename();
+    std::string orchestraFilename();
+    std::int32_t outputSoundfileMix();
+
+    // 28-35: files
+    std::int32_t exportFile(std::string path);
+    std::int32_t importFile(std::string path);
+    std::int32_t importMidi(std::string path);
+    std::int32_t importScore(std::string path);
+    std::int32_t importOrchestra(std::string path);
+    std::int32_t exportMidi(std::string path);
+    std::int32_t exportOrchestra(std::string path);
+    std::int32_t exportScore(std::string path);
+
+    // 36-40
+    void scaleFindActual();
+    void scaleActualToTarget();
+    void scaleTargetToActual();
+    std::int32_t loadFromInsideFile(std::string path, std::int32_t& start, std::int32_t& end);
+    std::int32_t saveToInsideFile(std::string path, std::int32_t& start, std::int32_t& end);
+
+    // 41-48: notes and instruments
+    std::int32_t noteGet(std::int32_t index, double& instrument, double& start, double& length,
+                         double& octave, double& decibels, double& pan);
+    std::int32_t noteSet(std::int32_t index, double instrument, double start, double length,
+                         double octave, double decibels, double pan);
+    std::int32_t noteAdd(double instrument, double start, double length, double octave,
+                         double decibels, double pan);
+    std::int32_t exportArrangement(std::string path);
+    std::string captionGet();
+    std::int32_t instrumentAdd(std::string name, std::string definition, std::int16_t program);
+    std::int32_t instrumentGet(std::int32_t index, std::string& name, std::string& definition,
+                               std::int16_t& program);
+    std::int32_t instrumentSet(std::int32_t index, std::string name, std::string definition,
+                               std::int16_t program);
+
+    // 49-61
+    std::int32_t importFunctions(std::string path);
+    std::int32_t open(std::string path);
+    std::int32_t exportData(std::string path);
+    std::int32_t exportVrml(std::string path);
+    std::int32_t instrumentNumber(std::string name);
+    std::int32_t scaleActualSet(double instrumentMinimum, double startMinimum, double lengthMinimum,
+                                double octaveMinimum, double decibelsMinimum, double panMinimum,
+                                double instrumentRange, double startRange, double lengthRange,
+                                double octaveRange, double decibelsRange, double panRange);
+    std::int32_t scaleActualGet(double& instrumentMinimum, double& startMinimum,
+                                double& lengthMinimum, double& octaveMinimum,
+                                double& decibelsMinimum, double& panMinimum,
+                                double& instrumentRange, double& startRange, double& lengthRange,
+                                double& octaveRange, double& decibelsRange, double& panRange);
+    void scaleTargetSet(double instrumentMinimum, double startMinimum, double lengthMinimum,
+                        double octaveMinimum, double decibelsMinimum, double panMinimum,
+                        double instrumentRange, double startRange, double lengthRange,
+                        double octaveRange, double decibelsRange, double panRange);
+    void scaleTargetGet(double& instrumentMinimum, double& startMinimum, double& lengthMinimum,
+                        double& octaveMinimum, double& decibelsMinimum, double& panMinimum,
+                        double& instrumentRange, double& startRange, double& lengthRange,
+                        double& octaveRange, double& decibelsRange, double& panRange);
+    std::int32_t exportFunctions(std::string path);
+    std::int32_t exportAllText(std::string path);
+    std::int32_t importAllText(std::string path);
+    std::string arrangement(std::int32_t index);
+    void setArrangement(std::int32_t index, std::string name);
+
+    // The number of score objects created so far in this process.
+    static std::int32_t createdScoreCount();
+
+protected:
+    const automation::MemberTable& memberTable() const override;
+    const automation::Guid& dispatchInterfaceId() const override { return DispatchInterfaceId; }
+
+private:
+    std::int32_t shellVerbOnOutputMidi(std::string_view verb);
+
+    std::int32_t busy_ = 0;
+    ScoreData data_;
+};
+
+} // namespace morvane::palvero

@@ -1,0 +1,109 @@
+#include "application_title.h"
+#include "framework/ui_services.h"
+#include "model/scaling.h"
+#include "score.h"
+
+namespace morvane::palvero {
+
+namespace {
+
+constexpr const char* ScaleFailureText = "Unidentified exception in CScore::ScaleActualGet().";
+
+void reportScaleFailure()
+{
+    framework::uiServices().messageBox(ScaleFailureText, ApplicationTitle,
+                                       framework::MessageBoxButtons::Ok,
+                                       framework::MessageBoxIcon::None);
+}
+
+void writeScaleValues(const ScaleValues& values, const std::array<double*, 12>& targets)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        *targets[i] = values[i];
+}
+
+} // namespace
+
+void CScore::scaleFindActual()
+{
+    framework::WaitCursor wait;
+    palvero::scaleFindActual(data_);
+}
+
+void CScore::scaleActualToTarget()
+{
+    framework::WaitCursor wait;
+    palvero::scaleActualToTarget(data_);
+}
+
+void CScore::scaleTargetToActual()
+{
+    palvero::scaleTargetToActual(data_);
+}
+
+std::int32_t CScore::scaleActualSet(double instrumentMinimum, double startMinimum,
+                                    double lengthMinimum, double octaveMinimum,
+                                    double decibelsMinimum, double panMinimum,
+                                    double instrumentRange, double startRange, double lengthRange,
+                                    double octaveRange, double decibelsRange, double panRange)
+{
+    try {
+        setScaleValues(data_.targetMinimum, data_.targetRange,
+                       {instrumentMinimum, startMinimum, lengthMinimum, octaveMinimum,
+                        decibelsMinimum, panMinimum, instrumentRange, startRange, lengthRange,
+                        octaveRange, decibelsRange, panRange});
+        scaleActualToTarget();
+    } catch (...) {
+        reportScaleFailure();
+    }
+    return 0;
+}
+
+std::int32_t CScore::scaleActualGet(double& instrumentMinimum, double& startMinimum,
+                                    double& lengthMinimum, double& octaveMinimum,
+                                    double& decibelsMinimum, double& panMinimum,
+                                    double& instrumentRange, double& startRange,
+                                    double& lengthRange, double& octaveRange, double& decibelsRange,
+                                    double& panRange)
+{
+    if (data_.notes.empty())
+        return -1;
+    try {
+        scaleFindActual();
+        const ScaleValues values = scaleValues(data_.actualMinimum, data_.actualRange);
+        writeScaleValues(values, {&instrumentMinimum, &startMinimum, &lengthMinimum, &octaveMinimum,
+                                  &decibelsMinimum, &panMinimum, &instrumentRange, &startRange,
+                                  &lengthRange, &octaveRange, &decibelsRange, &panRange});
+    } catch (...) {
+        reportScaleFailure();
+    }
+    return 0;
+}
+
+void CScore::scaleTargetSet(double instrumentMinimum, double startMinimum, double lengthMinimum,
+                            double octaveMinimum, double decibelsMinimum, double panMinimum,
+                            double instrumentRange, double startRange, double lengthRange,
+                            double octaveRange, double decibelsRange, double panRange)
+{
+    setScaleValues(data_.targetMinimum, data_.targetRange,
+                   {instrumentMinimum, startMinimum, lengthMinimum, octaveMinimum, decibelsMinimum,
+                    panMinimum, instrumentRange, startRange, lengthRange, octaveRange,
+                    decibelsRange, panRange});
+}
+
+void CScore::scaleTargetGet(double& instrumentMinimum, double& startMinimum, double& lengthMinimum,
+                            double& octaveMinimum, double& decibelsMinimum, double& panMinimum,
+                            double& instrumentRange, double& startRange, double& lengthRange,
+                            double& octaveRange, double& decibelsRange, double& panRange)
+{
+    try {
+        const ScaleValues values = scaleValues(data_.targetMinimum, data_.targetRange);
+        writeScaleValues(values, {&instrumentMinimum, &startMinimum, &lengthMinimum, &octaveMinimum,
+                                  &decibelsMinimum, &panMinimum, &instrumentRange, &startRange,
+                                  &lengthRange, &octaveRange, &decibelsRange, &panRange});
+    } catch (...) {
+        reportScaleFailure();
+    }
+}
+
+} // namespace morvane::palvero

@@ -1,0 +1,129 @@
+#include "model/function_record.h"
+#include "model/note.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+
+using namespace morvane::palvero;
+
+TEST(Note, FreshNoteAndItsText)
+{
+    CNote note;
+    EXPECT_EQ(note.opcode(), 'i');
+    EXPECT_EQ(note.pFields(), std::vector<double>(6, 0.0));
+    EXPECT_EQ(note.text(), "i  0 0 0 0 0 0");
+    EXPECT_EQ(CNote(1, 0.5, 2, 8.25, 70, 0).text(), "i  1 0.5 2 8.25 70 0");
+}
+
+TEST(Note, TextUsesNineSignificantDigits)
+{
+    CNote note(1.0 / 3.0, 1e9, 1e-5, 8 + 1.0 / 12.0, -0.0, 123456789.0);
+    EXPECT_EQ(note.text(), "i  0.333333333 1e+09 1e-05 8.08333333 -0 123456789");
+}
+
+TEST(Note, ParsingSplitsAtBlanksLineEndsAndTheLetterI)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<double> fields;
+    };
+    const Case cases[] = {
+        {"i 1 0 4 8.5 70 0 0.25", {1, 0, 4, 8.5, 70, 0, 0.25}},
+        {"i1\t2\r\n3", {1, 2, 3}},
+        {"f 1 0 4096 10 1", {0, 1, 0, 4096, 10, 1}},
+        {"", {}},
+        {"i", {}},
+        {"  i  2e3 -0.5x 7", {2000, -0.5, 7}},
+    };
+    for (const Case& c : cases) {
+        CNote note;
+        note.setOpcode('q');
+        note.setText(c.text);
+        EXPECT_EQ(note.pFields(), c.fields) << c.text;
+        EXPECT_EQ(note.opcode(), 'q');
+    }
+}
+
+TEST(Note, NoteWithoutPFieldsReadsZerosAndPrintsTheOpcodeAlone)
+{
+    CNote note;
+    note.setText("i");
+    EXPECT_EQ(note.instrument(), 0.0);
+    EXPECT_EQ(note.pan(), 0.0);
+    EXPECT_EQ(note.text(), "i ");
+}
+
+TEST(Note, PFieldAccessGrowsOnWriteAndIgnoresNegativeIndexes)
+{
+    CNote note;
+    note.setText("1 2");
+    note.setPan(0.5);
+    EXPECT_EQ(note.pFields(), (std::vector<double>{1, 2, 0, 0, 0, 0.5}));
+    EXPECT_EQ(note.pField(6), 0.0);
+    note.setPField(8, 9.0);
+    EXPECT_EQ(note.pFields().size(), 9u);
+    note.setPField(-1, 5.0);
+    EXPECT_EQ(note.pFields().size(), 9u);
+    EXPECT_EQ(note.pField(-1), 0.0);
+}
+
+TEST(Note, OpcodeTakesTheFirstCharacterAndIgnoresEmptyText)
+{
+    CNote note;
+    note.setOpcode("f");
+    EXPECT_EQ(note.text().substr(0, 3), "f  ");
+    note.setOpcode("");
+    EXPECT_EQ(note.opcodeText(), "f");
+}
+
+TEST(Note, TemperingTruncatesWithATolerance)
+{
+    struct Case
+    {
+        double pitch;
+        double divisions;
+        double tempered;
+    };
+    const Case cases[] = {
+        {8.04, 12, 8.0},
+        {8 + 1.0 / 12, 12, 8 + 1.0 / 12},
+        {8.08333333, 12, 97.0 / 12}, // written with nine digits and read back
+        {9.999999, 12, 119.0 / 12},
+        {-0.05, 12, 0.0},
+        {-0.0833333333, 12, -1.0 / 12},
+        {8.3, 0, 8.3},      // no divisions: untempered
+        {1e300, 12, 1e300}, // outside 32 bits: untempered
+        {8.3, std::numeric_limits<double>::infinity(), 8.3},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(temperedPitch(c.pitch, c.divisions), c.tempered)
+            << c.pitch << " in " << c.divisions;
+}
+
+TEST(Note, TemperedTextChangesOnlyThePitch)
+{
+    CNote note(1, 0, 1, 9.999999, 70, 0);
+    EXPECT_EQ(note.textTempered(12), "i  1 0 1 9.91666667 70 0");
+    EXPECT_EQ(note.text(), "i  1 0 1 9.999999 70 0");
+    CNote shortNote;
+    shortNote.setText("1 2 3");
+    EXPECT_EQ(shortNote.textTempered(12), shortNote.text());
+}
+
+TEST(Note, TextIgnoresACommaDecimalLocale)
+{
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    CNote note;
+    note.setText("i 1 0.5 2 8.25 70 0");
+    EXPECT_EQ(note.pField(1), 0.5);
+    EXPECT_EQ(note.text(), "i  1 0.5 2 8.25 70 0");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(FunctionRecord, HasNoTextOfItsOwn)
+{
+    CFunction function{"f", 1, "0 4096 10 1", "sine"};
+    EXPECT_EQ(function.text(), "");
+}
