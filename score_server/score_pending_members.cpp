@@ -13,34 +13,4 @@ std::int32_t CScore::doModal()
     throw AutomationException::internalError();
 }
 
-std::int32_t CScore::importMidi(std::string)
-{
-    throw AutomationException::internalError();
-}
-
-std::int32_t CScore::exportMidi(std::string)
-{
-    throw AutomationException::internalError();
-}
-
-std::int32_t CScore::exportData(std::string)
-{
-    throw AutomationException::internalError();
-}
-
-std::int32_t CScore::exportVrml(std::string)
-{
-    throw AutomationException::internalError();
-}
-
-std::int32_t CScore::exportAllText(std::string)
-{
-    throw AutomationException::internalError();
-}
-
-std::int32_t CScore::importAllText(std::string)
-{
-    throw AutomationException::internalError();
-}
-
 } // namespace morvane::palvero
