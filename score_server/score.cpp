@@ -41,7 +41,7 @@ std::int32_t countOf(std::size_t size)
 
 CScore::CScore()
 {
-    data_.initialize(createdScores.load());
+    m_data.initialize(createdScores.load());
     palveroModule().objectCreated();
     ++createdScores;
 }
@@ -58,64 +58,64 @@ std::int32_t CScore::createdScoreCount()
 
 std::string CScore::outputMidiFilename()
 {
-    if (data_.outputMidiFilename.empty())
-        data_.outputMidiFilename = framework::replaceExtensionAfterFirstDot(data_.filename, "mid");
-    return data_.outputMidiFilename;
+    if (m_data.outputMidiFilename.empty())
+        m_data.outputMidiFilename = framework::replaceExtensionAfterFirstDot(m_data.filename, "mid");
+    return m_data.outputMidiFilename;
 }
 
 std::string CScore::outputSoundFilename()
 {
-    if (data_.outputSoundFilename.empty())
-        data_.outputSoundFilename =
-            framework::replaceExtensionAfterFirstDot(data_.filename, soundFilenameExtension());
-    return data_.outputSoundFilename;
+    if (m_data.outputSoundFilename.empty())
+        m_data.outputSoundFilename =
+            framework::replaceExtensionAfterFirstDot(m_data.filename, soundFilenameExtension());
+    return m_data.outputSoundFilename;
 }
 
 void CScore::setFilename(std::string value)
 {
-    data_.filename = std::move(value);
-    data_.outputSoundFilename.clear();
-    data_.outputMidiFilename.clear();
+    m_data.filename = std::move(value);
+    m_data.outputSoundFilename.clear();
+    m_data.outputMidiFilename.clear();
 }
 
 std::int32_t CScore::instrumentCount()
 {
-    return countOf(data_.instruments.size());
+    return countOf(m_data.instruments.size());
 }
 
 void CScore::setInstrumentCount(std::int32_t count)
 {
-    resizeList(data_.instruments, count, sizeof(CInstrument));
+    resizeList(m_data.instruments, count, sizeof(CInstrument));
 }
 
 std::int32_t CScore::noteCount()
 {
-    return countOf(data_.notes.size());
+    return countOf(m_data.notes.size());
 }
 
 void CScore::setNoteCount(std::int32_t count)
 {
-    resizeList(data_.notes, count, NoteFootprint);
+    resizeList(m_data.notes, count, NoteFootprint);
 }
 
 std::int32_t CScore::inputMidifilePlay()
 {
-    return framework::uiServices().shellExecute("open", data_.inputMidiFilename);
+    return framework::uiServices().shellExecute("open", m_data.inputMidiFilename);
 }
 
 std::int32_t CScore::inputMidifileEdit()
 {
-    return framework::uiServices().shellExecute("edit", data_.inputMidiFilename);
+    return framework::uiServices().shellExecute("edit", m_data.inputMidiFilename);
 }
 
 std::int32_t CScore::inputSoundfileEdit()
 {
-    return framework::uiServices().shellExecute("edit", data_.inputSoundFilename);
+    return framework::uiServices().shellExecute("edit", m_data.inputSoundFilename);
 }
 
 std::int32_t CScore::inputSoundfilePlay()
 {
-    return framework::uiServices().shellExecute("open", data_.inputSoundFilename);
+    return framework::uiServices().shellExecute("open", m_data.inputSoundFilename);
 }
 
 std::int32_t CScore::shellVerbOnOutputMidi(std::string_view verb)
@@ -147,26 +147,26 @@ std::int32_t CScore::outputSoundfilePlay()
 
 std::string CScore::soundFilenameExtension()
 {
-    if (data_.soundfileFormat == "W")
+    if (m_data.soundfileFormat == "W")
         return "wav";
-    if (data_.soundfileFormat == "A")
+    if (m_data.soundfileFormat == "A")
         return "aiff";
     return "raw";
 }
 
 void CScore::initialize()
 {
-    busy_ = 1;
-    data_.initialize(createdScores.load());
-    busy_ = 0;
+    m_busy = 1;
+    m_data.initialize(createdScores.load());
+    m_busy = 0;
 }
 
 std::int32_t CScore::noteGet(std::int32_t index, double& instrument, double& start, double& length,
                              double& octave, double& decibels, double& pan)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= data_.notes.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= m_data.notes.size())
         return 0;
-    const CNote& note = data_.notes[static_cast<std::size_t>(index)];
+    const CNote& note = m_data.notes[static_cast<std::size_t>(index)];
     instrument = note.instrument();
     start = note.start();
     length = note.length();
@@ -181,9 +181,9 @@ std::int32_t CScore::noteSet(std::int32_t index, double instrument, double start
 {
     if (index >= 0) {
         const auto position = static_cast<std::size_t>(index);
-        if (position >= data_.notes.size())
-            resizeList(data_.notes, std::int64_t{index} + 1, NoteFootprint);
-        data_.notes[position] = CNote(instrument, start, length, octave, decibels, pan);
+        if (position >= m_data.notes.size())
+            resizeList(m_data.notes, std::int64_t{index} + 1, NoteFootprint);
+        m_data.notes[position] = CNote(instrument, start, length, octave, decibels, pan);
     }
     return noteCount();
 }
@@ -191,28 +191,28 @@ std::int32_t CScore::noteSet(std::int32_t index, double instrument, double start
 std::int32_t CScore::noteAdd(double instrument, double start, double length, double octave,
                              double decibels, double pan)
 {
-    data_.notes.emplace_back(instrument, start, length, octave, decibels, pan);
+    m_data.notes.emplace_back(instrument, start, length, octave, decibels, pan);
     return noteCount();
 }
 
 std::string CScore::captionGet()
 {
-    return "Morvane Palvero " + data_.filename + " " + std::to_string(data_.notes.size()) +
+    return "Morvane Palvero " + m_data.filename + " " + std::to_string(m_data.notes.size()) +
            " notes";
 }
 
 std::int32_t CScore::instrumentAdd(std::string name, std::string definition, std::int16_t program)
 {
-    data_.instruments.push_back({std::move(name), std::move(definition), program});
+    m_data.instruments.push_back({std::move(name), std::move(definition), program});
     return instrumentCount();
 }
 
 std::int32_t CScore::instrumentGet(std::int32_t index, std::string& name, std::string& definition,
                                    std::int16_t& program)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= data_.instruments.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= m_data.instruments.size())
         return 0;
-    const CInstrument& instrument = data_.instruments[static_cast<std::size_t>(index)];
+    const CInstrument& instrument = m_data.instruments[static_cast<std::size_t>(index)];
     name = instrument.name;
     definition = instrument.definition;
     program = instrument.midiProgram;
@@ -222,26 +222,26 @@ std::int32_t CScore::instrumentGet(std::int32_t index, std::string& name, std::s
 std::int32_t CScore::instrumentSet(std::int32_t index, std::string name, std::string definition,
                                    std::int16_t program)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= data_.instruments.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= m_data.instruments.size())
         return 0;
-    data_.instruments[static_cast<std::size_t>(index)] = {std::move(name), std::move(definition),
+    m_data.instruments[static_cast<std::size_t>(index)] = {std::move(name), std::move(definition),
                                                           program};
     return 1;
 }
 
 std::int32_t CScore::instrumentNumber(std::string name)
 {
-    for (std::size_t i = 0; i < data_.instruments.size(); ++i)
-        if (data_.instruments[i].name == name)
+    for (std::size_t i = 0; i < m_data.instruments.size(); ++i)
+        if (m_data.instruments[i].name == name)
             return countOf(i);
     return -1;
 }
 
 std::string CScore::arrangement(std::int32_t index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= data_.arrangement.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= m_data.arrangement.size())
         return {};
-    return data_.arrangement[static_cast<std::size_t>(index)];
+    return m_data.arrangement[static_cast<std::size_t>(index)];
 }
 
 void CScore::setArrangement(std::int32_t index, std::string name)
@@ -249,9 +249,9 @@ void CScore::setArrangement(std::int32_t index, std::string name)
     if (index < 0)
         return;
     const auto position = static_cast<std::size_t>(index);
-    if (position >= data_.arrangement.size())
-        resizeList(data_.arrangement, std::int64_t{index} + 1, sizeof(std::string));
-    data_.arrangement[position] = std::move(name);
+    if (position >= m_data.arrangement.size())
+        resizeList(m_data.arrangement, std::int64_t{index} + 1, sizeof(std::string));
+    m_data.arrangement[position] = std::move(name);
 }
 
 } // namespace morvane::palvero

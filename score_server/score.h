@@ -24,36 +24,36 @@ public:
     CScore();
     ~CScore() override;
 
-    ScoreData& data() { return data_; }
-    const ScoreData& data() const { return data_; }
+    ScoreData& data() { return m_data; }
+    const ScoreData& data() const { return m_data; }
     // Set while Initialize or Import changes the score: the display draws nothing then.
-    bool busy() const { return busy_ != 0; }
+    bool busy() const { return m_busy != 0; }
 
     // 1-12: properties
-    std::string inputMidiFilename() { return data_.inputMidiFilename; }
-    void setInputMidiFilename(std::string value) { data_.inputMidiFilename = std::move(value); }
-    std::string inputSoundFilename() { return data_.inputSoundFilename; }
-    void setInputSoundFilename(std::string value) { data_.inputSoundFilename = std::move(value); }
+    std::string inputMidiFilename() { return m_data.inputMidiFilename; }
+    void setInputMidiFilename(std::string value) { m_data.inputMidiFilename = std::move(value); }
+    std::string inputSoundFilename() { return m_data.inputSoundFilename; }
+    void setInputSoundFilename(std::string value) { m_data.inputSoundFilename = std::move(value); }
     std::string outputMidiFilename();
-    void setOutputMidiFilename(std::string value) { data_.outputMidiFilename = std::move(value); }
+    void setOutputMidiFilename(std::string value) { m_data.outputMidiFilename = std::move(value); }
     std::string outputSoundFilename();
-    void setOutputSoundFilename(std::string value) { data_.outputSoundFilename = std::move(value); }
-    double divisionsPerOctave() { return data_.divisionsPerOctave; }
-    void setDivisionsPerOctave(double value) { data_.divisionsPerOctave = value; }
-    bool useEqualTemperament() { return data_.useEqualTemperament != 0; }
-    void setUseEqualTemperament(bool value) { data_.useEqualTemperament = value ? 1 : 0; }
-    std::string filename() { return data_.filename; }
+    void setOutputSoundFilename(std::string value) { m_data.outputSoundFilename = std::move(value); }
+    double divisionsPerOctave() { return m_data.divisionsPerOctave; }
+    void setDivisionsPerOctave(double value) { m_data.divisionsPerOctave = value; }
+    bool useEqualTemperament() { return m_data.useEqualTemperament != 0; }
+    void setUseEqualTemperament(bool value) { m_data.useEqualTemperament = value ? 1 : 0; }
+    std::string filename() { return m_data.filename; }
     void setFilename(std::string value);
     std::int32_t instrumentCount();
     void setInstrumentCount(std::int32_t count);
     std::int32_t noteCount();
     void setNoteCount(std::int32_t count);
-    std::string functions() { return data_.functions; }
-    void setFunctions(std::string value) { data_.functions = std::move(value); }
-    std::string testScore() { return data_.testScore; }
-    void setTestScore(std::string value) { data_.testScore = std::move(value); }
-    std::string specialNotes() { return data_.specialNotes; }
-    void setSpecialNotes(std::string value) { data_.specialNotes = std::move(value); }
+    std::string functions() { return m_data.functions; }
+    void setFunctions(std::string value) { m_data.functions = std::move(value); }
+    std::string testScore() { return m_data.testScore; }
+    void setTestScore(std::string value) { m_data.testScore = std::move(value); }
+    std::string specialNotes() { return m_data.specialNotes; }
+    void setSpecialNotes(std::string value) { m_data.specialNotes = std::move(value); }
 
     // 13-20: the shell opens or edits the score's files
     std::int32_t inputMidifilePlay();
@@ -145,8 +145,8 @@ protected:
 private:
     std::int32_t shellVerbOnOutputMidi(std::string_view verb);
 
-    std::int32_t busy_ = 0;
-    ScoreData data_;
+    std::int32_t m_busy = 0;
+    ScoreData m_data;
 };
 
 } // namespace morvane::palvero

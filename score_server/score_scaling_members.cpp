@@ -27,18 +27,18 @@ void writeScaleValues(const ScaleValues& values, const std::array<double*, 12>& 
 void CScore::scaleFindActual()
 {
     framework::WaitCursor wait;
-    palvero::scaleFindActual(data_);
+    palvero::scaleFindActual(m_data);
 }
 
 void CScore::scaleActualToTarget()
 {
     framework::WaitCursor wait;
-    palvero::scaleActualToTarget(data_);
+    palvero::scaleActualToTarget(m_data);
 }
 
 void CScore::scaleTargetToActual()
 {
-    palvero::scaleTargetToActual(data_);
+    palvero::scaleTargetToActual(m_data);
 }
 
 std::int32_t CScore::scaleActualSet(double instrumentMinimum, double startMinimum,
@@ -48,7 +48,7 @@ std::int32_t CScore::scaleActualSet(double instrumentMinimum, double startMinimu
                                     double octaveRange, double decibelsRange, double panRange)
 {
     try {
-        setScaleValues(data_.targetMinimum, data_.targetRange,
+        setScaleValues(m_data.targetMinimum, m_data.targetRange,
                        {instrumentMinimum, startMinimum, lengthMinimum, octaveMinimum,
                         decibelsMinimum, panMinimum, instrumentRange, startRange, lengthRange,
                         octaveRange, decibelsRange, panRange});
@@ -66,11 +66,11 @@ std::int32_t CScore::scaleActualGet(double& instrumentMinimum, double& startMini
                                     double& lengthRange, double& octaveRange, double& decibelsRange,
                                     double& panRange)
 {
-    if (data_.notes.empty())
+    if (m_data.notes.empty())
         return -1;
     try {
         scaleFindActual();
-        const ScaleValues values = scaleValues(data_.actualMinimum, data_.actualRange);
+        const ScaleValues values = scaleValues(m_data.actualMinimum, m_data.actualRange);
         writeScaleValues(values, {&instrumentMinimum, &startMinimum, &lengthMinimum, &octaveMinimum,
                                   &decibelsMinimum, &panMinimum, &instrumentRange, &startRange,
                                   &lengthRange, &octaveRange, &decibelsRange, &panRange});
@@ -85,7 +85,7 @@ void CScore::scaleTargetSet(double instrumentMinimum, double startMinimum, doubl
                             double instrumentRange, double startRange, double lengthRange,
                             double octaveRange, double decibelsRange, double panRange)
 {
-    setScaleValues(data_.targetMinimum, data_.targetRange,
+    setScaleValues(m_data.targetMinimum, m_data.targetRange,
                    {instrumentMinimum, startMinimum, lengthMinimum, octaveMinimum, decibelsMinimum,
                     panMinimum, instrumentRange, startRange, lengthRange, octaveRange,
                     decibelsRange, panRange});
@@ -97,7 +97,7 @@ void CScore::scaleTargetGet(double& instrumentMinimum, double& startMinimum, dou
                             double& octaveRange, double& decibelsRange, double& panRange)
 {
     try {
-        const ScaleValues values = scaleValues(data_.targetMinimum, data_.targetRange);
+        const ScaleValues values = scaleValues(m_data.targetMinimum, m_data.targetRange);
         writeScaleValues(values, {&instrumentMinimum, &startMinimum, &lengthMinimum, &octaveMinimum,
                                   &decibelsMinimum, &panMinimum, &instrumentRange, &startRange,
                                   &lengthRange, &octaveRange, &decibelsRange, &panRange});

@@ -14,7 +14,7 @@ class AutomationException : public std::exception
 {
 public:
     AutomationException(std::int32_t code, std::string description)
-        : code_(code), description_(std::move(description))
+        : m_code(code), m_description(std::move(description))
     {
     }
     static AutomationException internalError()
@@ -22,13 +22,13 @@ public:
         return {InternalApplicationError, InternalApplicationErrorText};
     }
 
-    std::int32_t code() const { return code_; }
-    const std::string& description() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
+    std::int32_t code() const { return m_code; }
+    const std::string& description() const { return m_description; }
+    const char* what() const noexcept override { return m_description.c_str(); }
 
 private:
-    std::int32_t code_;
-    std::string description_;
+    std::int32_t m_code;
+    std::string m_description;
 };
 
 // Raised by the dispatch layer when a call does not fit the member (wrong
@@ -36,12 +36,12 @@ private:
 class DispatchError : public std::exception
 {
 public:
-    explicit DispatchError(HResult code) : code_(code) {}
-    HResult code() const { return code_; }
+    explicit DispatchError(HResult code) : m_code(code) {}
+    HResult code() const { return m_code; }
     const char* what() const noexcept override { return "dispatch error"; }
 
 private:
-    HResult code_;
+    HResult m_code;
 };
 
 } // namespace morvane::automation

@@ -39,16 +39,16 @@ std::string describeResult(HResult result)
 
 HResult DispatchDriver::create(std::string_view progId)
 {
-    return createObject(progId, dispatch_);
+    return createObject(progId, m_dispatch);
 }
 
 Variant DispatchDriver::invoke(DispId id, std::uint16_t flags, std::span<Variant> arguments) const
 {
-    if (!dispatch_)
+    if (!m_dispatch)
         throw DispatchException(hresult::Pointer, "No object.");
     Variant result;
     ExceptionInfo exception;
-    const HResult status = dispatch_->invoke(id, flags, arguments, &result, &exception);
+    const HResult status = m_dispatch->invoke(id, flags, arguments, &result, &exception);
     if (status == hresult::Exception)
         throw DispatchException(exception.code, exception.description);
     if (!succeeded(status))

@@ -16,16 +16,16 @@ class DispatchException : public std::exception
 {
 public:
     DispatchException(std::int32_t code, std::string description)
-        : code_(code), description_(std::move(description))
+        : m_code(code), m_description(std::move(description))
     {
     }
-    std::int32_t code() const { return code_; }
-    const std::string& description() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
+    std::int32_t code() const { return m_code; }
+    const std::string& description() const { return m_description; }
+    const char* what() const noexcept override { return m_description.c_str(); }
 
 private:
-    std::int32_t code_;
-    std::string description_;
+    std::int32_t m_code;
+    std::string m_description;
 };
 
 // The text that goes with a dispatch result code.
@@ -37,13 +37,13 @@ class DispatchDriver
 {
 public:
     DispatchDriver() = default;
-    explicit DispatchDriver(Ref<Dispatch> dispatch) : dispatch_(std::move(dispatch)) {}
+    explicit DispatchDriver(Ref<Dispatch> dispatch) : m_dispatch(std::move(dispatch)) {}
 
     HResult create(std::string_view progId);
-    void attach(Ref<Dispatch> dispatch) { dispatch_ = std::move(dispatch); }
-    void release() { dispatch_.reset(); }
-    Dispatch* dispatch() const { return dispatch_.get(); }
-    explicit operator bool() const { return bool(dispatch_); }
+    void attach(Ref<Dispatch> dispatch) { m_dispatch = std::move(dispatch); }
+    void release() { m_dispatch.reset(); }
+    Dispatch* dispatch() const { return m_dispatch.get(); }
+    explicit operator bool() const { return bool(m_dispatch); }
 
     Variant invoke(DispId id, std::uint16_t flags, std::span<Variant> arguments) const;
     Variant call(DispId id, std::initializer_list<Variant> arguments) const;
@@ -51,7 +51,7 @@ public:
     void put(DispId id, Variant value) const;
 
 private:
-    Ref<Dispatch> dispatch_;
+    Ref<Dispatch> m_dispatch;
 };
 
 } // namespace morvane::automation

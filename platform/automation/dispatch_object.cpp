@@ -20,12 +20,12 @@ HResult DispatchObject::queryInterface(const Guid& iid, void** object)
 
 std::uint32_t DispatchObject::addRef()
 {
-    return ++references_;
+    return ++m_references;
 }
 
 std::uint32_t DispatchObject::release()
 {
-    const std::uint32_t left = --references_;
+    const std::uint32_t left = --m_references;
     if (left == 0)
         delete this;
     return left;

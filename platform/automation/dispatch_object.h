@@ -33,7 +33,7 @@ protected:
     virtual const Guid& dispatchInterfaceId() const = 0;
 
 private:
-    std::atomic<std::uint32_t> references_{0};
+    std::atomic<std::uint32_t> m_references{0};
 };
 
 } // namespace morvane::automation

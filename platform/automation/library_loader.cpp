@@ -67,12 +67,12 @@ std::unique_ptr<LoadedLibrary> LoadedLibrary::load(std::string_view moduleNameOr
 
 LoadedLibrary::~LoadedLibrary()
 {
-    ::dlclose(handle_);
+    ::dlclose(m_handle);
 }
 
 void* LoadedLibrary::symbol(const char* name) const
 {
-    return ::dlsym(handle_, name);
+    return ::dlsym(m_handle, name);
 }
 
 } // namespace morvane::automation

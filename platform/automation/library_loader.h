@@ -29,8 +29,8 @@ public:
     }
 
 private:
-    explicit LoadedLibrary(void* handle) : handle_(handle) {}
-    void* handle_;
+    explicit LoadedLibrary(void* handle) : m_handle(handle) {}
+    void* m_handle;
 };
 
 // The directory of the running program.

@@ -15,23 +15,23 @@ std::string lowerCase(std::string_view text)
 
 } // namespace
 
-MemberTable::MemberTable(std::initializer_list<MemberRow> rows) : rows_(rows)
+MemberTable::MemberTable(std::initializer_list<MemberRow> rows) : m_rows(rows)
 {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        idsByLowerName_.emplace(lowerCase(rows_[i].info.name), static_cast<DispId>(i + 1));
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        m_idsByLowerName.emplace(lowerCase(m_rows[i].info.name), static_cast<DispId>(i + 1));
 }
 
 DispId MemberTable::idOfName(std::string_view name) const
 {
-    auto found = idsByLowerName_.find(lowerCase(name));
-    return found == idsByLowerName_.end() ? DispIdUnknown : found->second;
+    auto found = m_idsByLowerName.find(lowerCase(name));
+    return found == m_idsByLowerName.end() ? DispIdUnknown : found->second;
 }
 
 const MemberRow* MemberTable::row(DispId id) const
 {
-    if (id < 1 || static_cast<std::size_t>(id) > rows_.size())
+    if (id < 1 || static_cast<std::size_t>(id) > m_rows.size())
         return nullptr;
-    return &rows_[static_cast<std::size_t>(id) - 1];
+    return &m_rows[static_cast<std::size_t>(id) - 1];
 }
 
 } // namespace morvane::automation

@@ -36,11 +36,11 @@ public:
 
     DispId idOfName(std::string_view name) const;
     const MemberRow* row(DispId id) const;
-    std::size_t size() const { return rows_.size(); }
+    std::size_t size() const { return m_rows.size(); }
 
 private:
-    std::vector<MemberRow> rows_;
-    std::unordered_map<std::string, DispId> idsByLowerName_;
+    std::vector<MemberRow> m_rows;
+    std::unordered_map<std::string, DispId> m_idsByLowerName;
 };
 
 namespace detail {

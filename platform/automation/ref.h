@@ -15,7 +15,7 @@ public:
     static Ref adopt(T* object)
     {
         Ref ref;
-        ref.object_ = object;
+        ref.m_object = object;
         return ref;
     }
     // Adds a reference of its own.
@@ -26,38 +26,38 @@ public:
         return adopt(object);
     }
 
-    Ref(const Ref& other) : object_(other.object_)
+    Ref(const Ref& other) : m_object(other.m_object)
     {
-        if (object_)
-            object_->addRef();
+        if (m_object)
+            m_object->addRef();
     }
-    Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
     Ref& operator=(Ref other) noexcept
     {
-        std::swap(object_, other.object_);
+        std::swap(m_object, other.m_object);
         return *this;
     }
     ~Ref() { reset(); }
 
     void reset()
     {
-        if (auto* object = std::exchange(object_, nullptr))
+        if (auto* object = std::exchange(m_object, nullptr))
             object->release();
     }
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    T* detach() { return std::exchange(object_, nullptr); }
+    T* get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    T& operator*() const { return *m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+    T* detach() { return std::exchange(m_object, nullptr); }
     // For functions that fill in an interface pointer: releases what is held.
     void** put()
     {
         reset();
-        return reinterpret_cast<void**>(&object_);
+        return reinterpret_cast<void**>(&m_object);
     }
 
 private:
-    T* object_ = nullptr;
+    T* m_object = nullptr;
 };
 
 } // namespace morvane::automation

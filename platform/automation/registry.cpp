@@ -161,11 +161,11 @@ std::string Registry::defaultPath()
     return std::string(home && *home ? home : "/tmp") + "/.config/morvane/registry";
 }
 
-Registry::Registry(std::string path) : path_(std::move(path)) {}
+Registry::Registry(std::string path) : m_path(std::move(path)) {}
 
 Registry::Entries Registry::load() const
 {
-    return parse(readWholeFile(path_));
+    return parse(readWholeFile(m_path));
 }
 
 std::optional<std::string> Registry::value(std::string_view key) const
@@ -179,14 +179,14 @@ std::optional<std::string> Registry::value(std::string_view key) const
 
 void Registry::update(const std::function<void(Entries&)>& change) const
 {
-    makeDirectories(path_);
-    RegistryLock lock(path_);
+    makeDirectories(m_path);
+    RegistryLock lock(m_path);
     Entries entries = load();
     change(entries);
     std::string text = "# Morvane automation registry: key, a tab, its default value\n";
     for (const auto& [key, value] : entries)
         text += escape(key) + '\t' + escape(value) + '\n';
-    framework::writeWholeFileAtomically(path_, text);
+    framework::writeWholeFileAtomically(m_path, text);
 }
 
 } // namespace morvane::automation

@@ -27,7 +27,7 @@ public:
     static std::string defaultPath();
     explicit Registry(std::string path = defaultPath());
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return m_path; }
     // A missing file is an empty registry.
     Entries load() const;
     std::optional<std::string> value(std::string_view key) const;
@@ -36,7 +36,7 @@ public:
     void update(const std::function<void(Entries&)>& change) const;
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 } // namespace morvane::automation

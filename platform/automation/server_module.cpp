@@ -6,7 +6,7 @@ namespace morvane::automation {
 
 ObjectFactory::ObjectFactory(ServerModule& module, std::string progId, const Guid& clsid,
                              Creator creator)
-    : module_(module), progId_(std::move(progId)), clsid_(clsid), creator_(std::move(creator))
+    : m_module(module), m_progId(std::move(progId)), m_clsid(clsid), m_creator(std::move(creator))
 {
 }
 
@@ -25,13 +25,13 @@ HResult ObjectFactory::queryInterface(const Guid& iid, void** object)
 
 std::uint32_t ObjectFactory::addRef()
 {
-    return ++references_;
+    return ++m_references;
 }
 
 std::uint32_t ObjectFactory::release()
 {
     // The library's own reference keeps the static factory alive.
-    return --references_;
+    return --m_references;
 }
 
 HResult ObjectFactory::createInstance(const Guid& iid, void** object)
@@ -41,7 +41,7 @@ HResult ObjectFactory::createInstance(const Guid& iid, void** object)
     *object = nullptr;
     Dispatch* created = nullptr;
     try {
-        created = creator_();
+        created = m_creator();
     } catch (const std::bad_alloc&) {
         return hresult::OutOfMemory;
     } catch (...) {
@@ -56,9 +56,9 @@ HResult ObjectFactory::createInstance(const Guid& iid, void** object)
 HResult ObjectFactory::lockServer(bool lock)
 {
     if (lock)
-        module_.objectCreated();
+        m_module.objectCreated();
     else
-        module_.objectDestroyed();
+        m_module.objectDestroyed();
     return hresult::Ok;
 }
 

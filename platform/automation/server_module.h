@@ -15,12 +15,12 @@ namespace morvane::automation {
 class ServerModule
 {
 public:
-    void objectCreated() { ++liveObjects_; }
-    void objectDestroyed() { --liveObjects_; }
-    std::int32_t liveObjects() const { return liveObjects_; }
+    void objectCreated() { ++m_liveObjects; }
+    void objectDestroyed() { --m_liveObjects; }
+    std::int32_t liveObjects() const { return m_liveObjects; }
 
 private:
-    std::atomic<std::int32_t> liveObjects_{0};
+    std::atomic<std::int32_t> m_liveObjects{0};
 };
 
 // The class factory of one creatable class. The library holds one reference
@@ -38,16 +38,16 @@ public:
     HResult createInstance(const Guid& iid, void** object) override;
     HResult lockServer(bool lock) override;
 
-    const std::string& progId() const { return progId_; }
-    const Guid& clsid() const { return clsid_; }
-    bool heldByClients() const { return references_ > 1; }
+    const std::string& progId() const { return m_progId; }
+    const Guid& clsid() const { return m_clsid; }
+    bool heldByClients() const { return m_references > 1; }
 
 private:
-    ServerModule& module_;
-    std::string progId_;
-    Guid clsid_;
-    Creator creator_;
-    std::atomic<std::uint32_t> references_{1};
+    ServerModule& m_module;
+    std::string m_progId;
+    Guid m_clsid;
+    Creator m_creator;
+    std::atomic<std::uint32_t> m_references{1};
 };
 
 // The answers of a server library's exported entry points over its factories.

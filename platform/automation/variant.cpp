@@ -57,46 +57,46 @@ const char* varTypeName(VarType type)
 Variant Variant::reference(std::int16_t* target)
 {
     Variant v;
-    v.type_ = VarType::I2;
-    v.reference_ = target;
+    v.m_type = VarType::I2;
+    v.m_reference = target;
     return v;
 }
 
 Variant Variant::reference(std::int32_t* target)
 {
     Variant v;
-    v.type_ = VarType::I4;
-    v.reference_ = target;
+    v.m_type = VarType::I4;
+    v.m_reference = target;
     return v;
 }
 
 Variant Variant::reference(double* target)
 {
     Variant v;
-    v.type_ = VarType::R8;
-    v.reference_ = target;
+    v.m_type = VarType::R8;
+    v.m_reference = target;
     return v;
 }
 
 Variant Variant::reference(bool* target)
 {
     Variant v;
-    v.type_ = VarType::Bool;
-    v.reference_ = target;
+    v.m_type = VarType::Bool;
+    v.m_reference = target;
     return v;
 }
 
 Variant Variant::reference(std::string* target)
 {
     Variant v;
-    v.type_ = VarType::String;
-    v.reference_ = target;
+    v.m_type = VarType::String;
+    v.m_reference = target;
     return v;
 }
 
 HResult Variant::toDouble(double& out) const
 {
-    switch (type_) {
+    switch (m_type) {
     case VarType::Empty:
         out = 0.0;
         return hresult::Ok;
@@ -124,7 +124,7 @@ HResult Variant::toDouble(double& out) const
 
 HResult Variant::toInt32(std::int32_t& out) const
 {
-    switch (type_) {
+    switch (m_type) {
     case VarType::I2:
         out = i2();
         return hresult::Ok;
@@ -142,7 +142,7 @@ HResult Variant::toInt32(std::int32_t& out) const
 
 HResult Variant::toInt16(std::int16_t& out) const
 {
-    if (type_ == VarType::I2) {
+    if (m_type == VarType::I2) {
         out = i2();
         return hresult::Ok;
     }
@@ -154,11 +154,11 @@ HResult Variant::toInt16(std::int16_t& out) const
 
 HResult Variant::toBool(bool& out) const
 {
-    if (type_ == VarType::Bool) {
+    if (m_type == VarType::Bool) {
         out = boolean();
         return hresult::Ok;
     }
-    if (type_ == VarType::String) {
+    if (m_type == VarType::String) {
         if (equalsIgnoringCase(string(), "True")) {
             out = true;
             return hresult::Ok;
@@ -177,7 +177,7 @@ HResult Variant::toBool(bool& out) const
 
 HResult Variant::toText(std::string& out) const
 {
-    switch (type_) {
+    switch (m_type) {
     case VarType::Empty:
         out.clear();
         return hresult::Ok;
@@ -248,7 +248,7 @@ HResult Variant::convertTo(VarType type, Variant& out) const
 
 Variant Variant::value() const
 {
-    switch (type_) {
+    switch (m_type) {
     case VarType::Empty:
         return {};
     case VarType::I2:
@@ -267,9 +267,9 @@ Variant Variant::value() const
 
 bool operator==(const Variant& a, const Variant& b)
 {
-    if (a.type_ != b.type_)
+    if (a.m_type != b.m_type)
         return false;
-    switch (a.type_) {
+    switch (a.m_type) {
     case VarType::Empty:
         return true;
     case VarType::I2:

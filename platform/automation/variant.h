@@ -28,11 +28,11 @@ class Variant
 {
 public:
     Variant() = default;
-    Variant(std::int16_t value) : type_(VarType::I2), i2_(value) {}
-    Variant(std::int32_t value) : type_(VarType::I4), i4_(value) {}
-    Variant(double value) : type_(VarType::R8), r8_(value) {}
-    Variant(bool value) : type_(VarType::Bool), bool_(value) {}
-    Variant(std::string value) : type_(VarType::String), string_(std::move(value)) {}
+    Variant(std::int16_t value) : m_type(VarType::I2), m_i2(value) {}
+    Variant(std::int32_t value) : m_type(VarType::I4), m_i4(value) {}
+    Variant(double value) : m_type(VarType::R8), m_r8(value) {}
+    Variant(bool value) : m_type(VarType::Bool), m_bool(value) {}
+    Variant(std::string value) : m_type(VarType::String), m_string(std::move(value)) {}
     Variant(const char* value) : Variant(std::string(value)) {}
 
     static Variant reference(std::int16_t* target);
@@ -41,22 +41,22 @@ public:
     static Variant reference(bool* target);
     static Variant reference(std::string* target);
 
-    VarType type() const { return type_; }
-    bool isByReference() const { return reference_ != nullptr; }
-    bool isEmpty() const { return type_ == VarType::Empty; }
+    VarType type() const { return m_type; }
+    bool isByReference() const { return m_reference != nullptr; }
+    bool isEmpty() const { return m_type == VarType::Empty; }
 
     // The value as stored (following a reference); only valid for the matching type.
-    std::int16_t i2() const { return reference_ ? *static_cast<std::int16_t*>(reference_) : i2_; }
-    std::int32_t i4() const { return reference_ ? *static_cast<std::int32_t*>(reference_) : i4_; }
-    double r8() const { return reference_ ? *static_cast<double*>(reference_) : r8_; }
-    bool boolean() const { return reference_ ? *static_cast<bool*>(reference_) : bool_; }
+    std::int16_t i2() const { return m_reference ? *static_cast<std::int16_t*>(m_reference) : m_i2; }
+    std::int32_t i4() const { return m_reference ? *static_cast<std::int32_t*>(m_reference) : m_i4; }
+    double r8() const { return m_reference ? *static_cast<double*>(m_reference) : m_r8; }
+    bool boolean() const { return m_reference ? *static_cast<bool*>(m_reference) : m_bool; }
     const std::string& string() const
     {
-        return reference_ ? *static_cast<std::string*>(reference_) : string_;
+        return m_reference ? *static_cast<std::string*>(m_reference) : m_string;
     }
 
     // The referenced variable of a by-reference variant; only valid for the matching type.
-    template <class T> T& target() const { return *static_cast<T*>(reference_); }
+    template <class T> T& target() const { return *static_cast<T*>(m_reference); }
 
     // Conversions with the automation services' rules: numbers round half to
     // even into integers and are range-checked, booleans are -1 and 0 as
@@ -75,15 +75,15 @@ public:
     friend bool operator==(const Variant& a, const Variant& b);
 
 private:
-    VarType type_ = VarType::Empty;
-    void* reference_ = nullptr;
+    VarType m_type = VarType::Empty;
+    void* m_reference = nullptr;
     union {
-        std::int16_t i2_;
-        std::int32_t i4_ = 0;
-        double r8_;
-        bool bool_;
+        std::int16_t m_i2;
+        std::int32_t m_i4 = 0;
+        double m_r8;
+        bool m_bool;
     };
-    std::string string_;
+    std::string m_string;
 };
 
 } // namespace morvane::automation

@@ -17,8 +17,8 @@ public:
     Counter() { ++alive; }
     ~Counter() override { --alive; }
 
-    std::int32_t value() { return value_; }
-    void setValue(std::int32_t value) { value_ = value; }
+    std::int32_t value() { return m_value; }
+    void setValue(std::int32_t value) { m_value = value; }
     std::string label(std::int32_t index) { return index == 0 ? label_ : std::string(); }
     void setLabel(std::int32_t index, std::string text)
     {
@@ -27,11 +27,11 @@ public:
     }
     std::int32_t add(std::int16_t step, double scale)
     {
-        return value_ += std::int32_t(step * scale);
+        return m_value += std::int32_t(step * scale);
     }
     std::int32_t read(double& out, std::string& text)
     {
-        out = value_ * 0.5;
+        out = m_value * 0.5;
         text = label_;
         return 1;
     }
@@ -58,7 +58,7 @@ protected:
     }
 
 private:
-    std::int32_t value_ = 0;
+    std::int32_t m_value = 0;
     std::string label_;
 };
 
