@@ -1,0 +1,75 @@
+#include "model/csound_score_text.h"
+
+#include "model/text_files.h"
+
+#include <iterator>
+
+namespace morvane::palvero {
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+// Room for a typical note line, so that long scores are built without
+// copying the text over and over.
+constexpr std::size_t TypicalNoteLineLength = 40;
+
+} // namespace
+
+std::string scoreText(const ScoreData& score)
+{
+    std::string text;
+    text.reserve(score.functions.size() + LineEnd.size() +
+                 score.notes.size() * TypicalNoteLineLength + score.specialNotes.size());
+    text += score.functions;
+    text += LineEnd;
+    for (const CNote& note : score.notes) {
+        score.appendOutputText(text, note);
+        text += LineEnd;
+    }
+    text += score.specialNotes;
+    return text;
+}
+
+std::string functionsText(const ScoreData& score)
+{
+    std::string text = score.functions;
+    text += LineEnd;
+    return text;
+}
+
+void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditions& into)
+{
+    if (line.empty())
+        return;
+    if (line.front() == 'i' && which == ScoreStatements::NotesAndFunctions) {
+        CNote& note = into.notes.emplace_back();
+        note.setText(line);
+    } else if (line.front() == 'f') {
+        into.functions += line;
+        into.functions += LineEnd;
+    }
+}
+
+void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into)
+{
+    TextLineReader reader(path);
+    std::string_view line;
+    while (reader.nextLine(line))
+        readScoreLine(line, which, into);
+}
+
+void addToScore(ScoreData& score, ScoreTextAdditions&& additions)
+{
+    // Room for both first, so that a failing allocation leaves the score as it was.
+    score.functions.reserve(score.functions.size() + additions.functions.size());
+    if (score.notes.empty()) {
+        score.notes.swap(additions.notes);
+    } else {
+        score.notes.reserve(score.notes.size() + additions.notes.size());
+        score.notes.insert(score.notes.end(), std::make_move_iterator(additions.notes.begin()),
+                           std::make_move_iterator(additions.notes.end()));
+    }
+    score.functions += additions.functions;
+}
+
+} // namespace morvane::palvero

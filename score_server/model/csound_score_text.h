@@ -1,0 +1,50 @@
+// Csound score text: the score's function statements, one "i" line per note
+// and its special notes, and the reading of such text back into a score.
+#pragma once
+
+#include "model/note.h"
+#include "model/score_data.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::palvero {
+
+// The function statements and a line end, then each note's text form (its
+// pitch tempered when the score uses equal temperament) and a line end, then
+// the special notes unchanged. Lines end in CR LF; no end statement follows.
+std::string scoreText(const ScoreData& score);
+
+// The function statements and a line end.
+std::string functionsText(const ScoreData& score);
+
+// Which statements a score reader takes from the text.
+enum class ScoreStatements
+{
+    NotesAndFunctions,
+    FunctionsOnly,
+};
+
+// What a score text adds to a score: notes to append to its note list, lines
+// to append to its function statements.
+struct ScoreTextAdditions
+{
+    std::vector<CNote> notes;
+    std::string functions;
+};
+
+// A line that begins with "i" becomes a note parsed from the whole line; one
+// that begins with "f" is added to the function statements with CR LF; every
+// other line (comments, blank or indented lines, other statements) is passed
+// over.
+void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditions& into);
+
+// Reads every line of a file. On a file failure `into` keeps what was read
+// before it.
+void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into);
+
+// Appends the notes and function statements to the score.
+void addToScore(ScoreData& score, ScoreTextAdditions&& additions);
+
+} // namespace morvane::palvero

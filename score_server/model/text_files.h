@@ -1,0 +1,40 @@
+// Reading and writing the score server's line-based text files.
+#pragma once
+
+#include "framework/file.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace morvane::palvero {
+
+// Writes text as raw bytes to a file that is created, or emptied when it
+// exists. What was written before a failure stays in the file; failures are
+// thrown as framework::FileException.
+void writeTextFile(const std::string& path, std::string_view text);
+
+// Hands out the lines of a file opened for reading only, each without its
+// line end (LF or CR LF). Lines may be of any length; the buffer grows only
+// as far as the longest line needs. Failures are thrown as
+// framework::FileException.
+class TextLineReader
+{
+public:
+    explicit TextLineReader(const std::string& path);
+
+    // The next line, valid until the next call; false at the end of the file.
+    bool nextLine(std::string_view& line);
+
+private:
+    // Reads more of the file behind what is buffered; false at its end.
+    bool fill();
+
+    framework::File m_file;
+    std::string m_buffer;
+    std::size_t m_lineStart = 0;
+    std::size_t m_bufferEnd = 0;
+    bool m_atEnd = false;
+};
+
+} // namespace morvane::palvero
