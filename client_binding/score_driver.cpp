@@ -1,0 +1,263 @@
+#include "score_driver.h"
+
+#include "automation/library_loader.h"
+#include "automation/object_creation.h"
+#include "framework/quit_request.h"
+#include "framework/ui_services.h"
+
+#include <vector>
+
+namespace morvane::client {
+
+using automation::DispId;
+using automation::HResult;
+using automation::InvokeMethod;
+using automation::InvokePropertyGet;
+using automation::InvokePropertyPut;
+using automation::Variant;
+
+namespace {
+
+// Positions of the members in the score object's member table.
+enum Member : DispId
+{
+    DivisionsPerOctave = 5,
+    UseEqualTemperament = 6,
+    Filename = 7,
+    InstrumentCount = 8,
+    NoteCount = 9,
+    OutputSoundfilePlay = 20,
+    DoModal = 21,
+    Initialize = 23,
+    OutputSoundfileMix = 27,
+    Export = 28,
+    Import = 29,
+    ScaleFindActual = 36,
+    ScaleActualToTarget = 37,
+    ScaleTargetToActual = 38,
+    LoadFromInsideFile = 39,
+    SaveToInsideFile = 40,
+    NoteSet = 42,
+    NoteAdd = 43,
+    ExportArrangement = 44,
+    InstrumentAdd = 46,
+    InstrumentSet = 48,
+    ImportFunctions = 49,
+    Open = 50,
+    Arrangement = 61,
+};
+
+} // namespace
+
+std::optional<HResult> CScoreDriver::registerScoreServer()
+{
+    auto library = automation::LoadedLibrary::load(ServerModule);
+    if (!library)
+        return std::nullopt;
+    auto registerServer =
+        library->function<automation::RegisterServerFunction>("DllRegisterServer");
+    if (!registerServer)
+        return std::nullopt;
+    return registerServer();
+}
+
+bool CScoreDriver::createScore()
+{
+    return automation::succeeded(create(ProgId));
+}
+
+void CScoreDriver::reportCreationFailure(const std::string& applicationTitle)
+{
+    framework::uiServices().messageBox(CreationFailureText, applicationTitle,
+                                       framework::MessageBoxButtons::Ok,
+                                       framework::MessageBoxIcon::None);
+    framework::postQuitRequest(0);
+}
+
+bool CScoreDriver::bind(const std::string& applicationTitle)
+{
+    registerScoreServer();
+    if (createScore())
+        return true;
+    reportCreationFailure(applicationTitle);
+    return false;
+}
+
+Variant CScoreDriver::callMember(DispId id, std::uint16_t flags,
+                                 std::initializer_list<Variant> arguments)
+{
+    if (!isBound())
+        return {};
+    std::vector<Variant> list(arguments);
+    return invoke(id, flags, list);
+}
+
+std::int32_t CScoreDriver::callInt32(DispId id, std::initializer_list<Variant> arguments)
+{
+    const Variant result = callMember(id, InvokeMethod, arguments);
+    std::int32_t value = 0;
+    result.toInt32(value);
+    return value;
+}
+
+double CScoreDriver::getDivisionsPerOctave()
+{
+    double value = 0.0;
+    callMember(DivisionsPerOctave, InvokePropertyGet, {}).toDouble(value);
+    return value;
+}
+
+void CScoreDriver::setDivisionsPerOctave(double divisions)
+{
+    callMember(DivisionsPerOctave, InvokePropertyPut, {divisions});
+}
+
+bool CScoreDriver::getUseEqualTemperament()
+{
+    bool value = false;
+    callMember(UseEqualTemperament, InvokePropertyGet, {}).toBool(value);
+    return value;
+}
+
+void CScoreDriver::setUseEqualTemperament(bool use)
+{
+    callMember(UseEqualTemperament, InvokePropertyPut, {use});
+}
+
+void CScoreDriver::setFilename(const std::string& filename)
+{
+    callMember(Filename, InvokePropertyPut, {filename});
+}
+
+std::int32_t CScoreDriver::getInstrumentCount()
+{
+    std::int32_t value = 0;
+    callMember(InstrumentCount, InvokePropertyGet, {}).toInt32(value);
+    return value;
+}
+
+void CScoreDriver::setInstrumentCount(std::int32_t count)
+{
+    callMember(InstrumentCount, InvokePropertyPut, {count});
+}
+
+std::int32_t CScoreDriver::getNoteCount()
+{
+    std::int32_t value = 0;
+    callMember(NoteCount, InvokePropertyGet, {}).toInt32(value);
+    return value;
+}
+
+void CScoreDriver::setNoteCount(std::int32_t count)
+{
+    callMember(NoteCount, InvokePropertyPut, {count});
+}
+
+std::int32_t CScoreDriver::outputSoundfilePlay()
+{
+    return callInt32(OutputSoundfilePlay, {});
+}
+
+std::int32_t CScoreDriver::doModal()
+{
+    return callInt32(DoModal, {});
+}
+
+void CScoreDriver::initialize()
+{
+    callMember(Initialize, InvokeMethod, {});
+}
+
+std::int32_t CScoreDriver::outputSoundfileMix()
+{
+    return callInt32(OutputSoundfileMix, {});
+}
+
+std::int32_t CScoreDriver::exportFile(const std::string& path)
+{
+    return callInt32(Export, {path});
+}
+
+std::int32_t CScoreDriver::importFile(const std::string& path)
+{
+    return callInt32(Import, {path});
+}
+
+void CScoreDriver::scaleFindActual()
+{
+    callMember(ScaleFindActual, InvokeMethod, {});
+}
+
+void CScoreDriver::scaleActualToTarget()
+{
+    callMember(ScaleActualToTarget, InvokeMethod, {});
+}
+
+void CScoreDriver::scaleTargetToActual()
+{
+    callMember(ScaleTargetToActual, InvokeMethod, {});
+}
+
+std::int32_t CScoreDriver::insideFile(DispId id, const std::string& path, std::int32_t* start,
+                                      std::int32_t* end)
+{
+    return callInt32(id, {path, Variant::reference(start), Variant::reference(end)});
+}
+
+std::int32_t CScoreDriver::loadFromInsideFile(const std::string& path, std::int32_t* start,
+                                              std::int32_t* end)
+{
+    return insideFile(LoadFromInsideFile, path, start, end);
+}
+
+std::int32_t CScoreDriver::saveToInsideFile(const std::string& path, std::int32_t* start,
+                                            std::int32_t* end)
+{
+    return insideFile(SaveToInsideFile, path, start, end);
+}
+
+std::int32_t CScoreDriver::noteSet(std::int32_t index, double instrument, double start,
+                                   double length, double octave, double decibels, double pan)
+{
+    return callInt32(NoteSet, {index, instrument, start, length, octave, decibels, pan});
+}
+
+std::int32_t CScoreDriver::noteAdd(double instrument, double start, double length, double octave,
+                                   double decibels, double pan)
+{
+    return callInt32(NoteAdd, {instrument, start, length, octave, decibels, pan});
+}
+
+std::int32_t CScoreDriver::exportArrangement(const std::string& path)
+{
+    return callInt32(ExportArrangement, {path});
+}
+
+std::int32_t CScoreDriver::instrumentAdd(const std::string& name, const std::string& definition,
+                                         std::int16_t program)
+{
+    return callInt32(InstrumentAdd, {name, definition, program});
+}
+
+std::int32_t CScoreDriver::instrumentSet(std::int32_t index, const std::string& name,
+                                         const std::string& definition, std::int16_t program)
+{
+    return callInt32(InstrumentSet, {index, name, definition, program});
+}
+
+std::int32_t CScoreDriver::importFunctions(const std::string& path)
+{
+    return callInt32(ImportFunctions, {path});
+}
+
+std::int32_t CScoreDriver::open(const std::string& path)
+{
+    return callInt32(Open, {path});
+}
+
+void CScoreDriver::setArrangement(std::int32_t index, const std::string& name)
+{
+    callMember(Arrangement, InvokePropertyPut, {index, name});
+}
+
+} // namespace morvane::client
