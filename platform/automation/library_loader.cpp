@@ -50,14 +50,33 @@ std::string programDirectory()
     return program.substr(0, program.rfind('/'));
 }
 
+namespace {
+
+// The directory of this platform library, where the libraries of the system
+// are installed together with it.
+std::string platformLibraryDirectory()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&programDirectory), &info) == 0 || !info.dli_fname)
+        return {};
+    const std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace
+
 std::unique_ptr<LoadedLibrary> LoadedLibrary::load(std::string_view moduleNameOrPath)
 {
     const std::string file = libraryFileName(moduleNameOrPath);
     std::string candidate = file;
     if (file.find('/') == std::string::npos) {
-        const std::string besideProgram = programDirectory() + "/" + file;
-        if (exists(besideProgram))
-            candidate = besideProgram;
+        for (const std::string& directory : {programDirectory(), platformLibraryDirectory()}) {
+            if (!directory.empty() && exists(directory + "/" + file)) {
+                candidate = directory + "/" + file;
+                break;
+            }
+        }
     }
     void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle)

@@ -11,8 +11,9 @@ namespace morvane::automation {
 std::string libraryFileName(std::string_view moduleName);
 
 // A shared library loaded by module name or path. A module name is looked for
-// beside the running program, then on the system's library path, never in
-// the current directory. Libraries stay mapped once loaded (they may hold
+// beside the running program, then beside the platform libraries it was
+// installed with, then on the system's library path, never in the current
+// directory. Libraries stay mapped once loaded (they may hold
 // GUI code whose exit handlers must not run after an unload).
 class LoadedLibrary
 {
