@@ -1,5 +1,7 @@
 #include "automation/server_module.h"
 #include "automation/server_registration.h"
+#include "midi/midi_event_object.h"
+#include "midi/midi_file.h"
 #include "score.h"
 #include "server_module_instance.h"
 
@@ -25,10 +27,15 @@ constexpr RegisteredClass RegisteredClasses[] = {
 
 ObjectFactory scoreFactory(palveroModule(), "PALVERO.CSOUND", CScore::ClassId,
                            [] { return new CScore; });
+ObjectFactory midiFileFactory(palveroModule(), "PALVERO.MIDIFILE", CMidiFile::ClassId,
+                              [] { return new CMidiFile; });
+ObjectFactory midiEventFactory(palveroModule(), "PALVERO.MIDIEVENT", CMidiEvent::ClassId,
+                               [] { return new CMidiEvent; });
 
 const std::vector<ObjectFactory*>& factories()
 {
-    static const std::vector<ObjectFactory*> list{&scoreFactory};
+    static const std::vector<ObjectFactory*> list{&scoreFactory, &midiFileFactory,
+                                                  &midiEventFactory};
     return list;
 }
 

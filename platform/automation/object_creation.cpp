@@ -1,6 +1,7 @@
 #include "automation/object_creation.h"
 
 #include "automation/library_loader.h"
+#include "automation/remote_dispatch.h"
 
 #include <map>
 #include <memory>
@@ -40,8 +41,13 @@ HResult createObject(std::string_view progId, Ref<Dispatch>& object, const Regis
     if (!clsid)
         return hresult::InvalidClassString;
     auto server = entries.find("CLSID\\" + clsid->toString() + "\\InProcServer32");
-    if (server == entries.end() || server->second.empty())
+    if (server == entries.end() || server->second.empty()) {
+        // A class that a server program serves from its own process.
+        auto program = entries.find("CLSID\\" + clsid->toString() + "\\LocalServer32");
+        if (program != entries.end() && !program->second.empty())
+            return createLocalServerObject(*clsid, program->second, object);
         return hresult::ClassNotRegistered;
+    }
 
     LoadedLibrary* library = serverLibrary(server->second);
     if (!library)

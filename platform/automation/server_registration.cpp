@@ -19,6 +19,19 @@ void registerInProcessClass(const Registry& registry, const std::string& progId,
     });
 }
 
+void registerLocalServerClass(const Registry& registry, const std::string& progId,
+                              const Guid& clsid, const std::string& programPath)
+{
+    const std::string classKey = "CLSID\\" + clsid.toString();
+    registry.update([&](Registry::Entries& entries) {
+        entries.try_emplace(progId, progId);
+        entries.try_emplace(classKey, progId);
+        entries[progId + "\\CLSID"] = clsid.toString();
+        entries[classKey + "\\ProgID"] = progId;
+        entries[classKey + "\\LocalServer32"] = programPath;
+    });
+}
+
 std::string libraryPathOf(const void* address)
 {
     Dl_info info{};

@@ -9,25 +9,22 @@ namespace morvane::palvero {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-// Room for a typical note line, so that long scores are built without
-// copying the text over and over.
-constexpr std::size_t TypicalNoteLineLength = 40;
 
 } // namespace
 
-std::string scoreText(const ScoreData& score)
+void writeScoreFile(const std::string& path, const ScoreData& score)
 {
-    std::string text;
-    text.reserve(score.functions.size() + LineEnd.size() +
-                 score.notes.size() * TypicalNoteLineLength + score.specialNotes.size());
+    TextFileWriter file(path);
+    std::string& text = file.text();
     text += score.functions;
     text += LineEnd;
     for (const CNote& note : score.notes) {
         score.appendOutputText(text, note);
         text += LineEnd;
+        file.flushWhenFull();
     }
     text += score.specialNotes;
-    return text;
+    file.close();
 }
 
 std::string functionsText(const ScoreData& score)

@@ -11,10 +11,12 @@
 
 namespace morvane::palvero {
 
-// The function statements and a line end, then each note's text form (its
-// pitch tempered when the score uses equal temperament) and a line end, then
-// the special notes unchanged. Lines end in CR LF; no end statement follows.
-std::string scoreText(const ScoreData& score);
+// Writes the score text: the function statements and a line end, then each
+// note's text form (its pitch tempered when the score uses equal temperament)
+// and a line end, then the special notes unchanged. Lines end in CR LF; no
+// end statement follows. What was written before a file failure stays in the
+// file.
+void writeScoreFile(const std::string& path, const ScoreData& score);
 
 // The function statements and a line end.
 std::string functionsText(const ScoreData& score);

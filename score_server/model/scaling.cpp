@@ -20,8 +20,10 @@ void scaleFindActual(ScoreData& score)
     minimum.fill(LargestFloat);
     maximum.fill(-LargestFloat);
     for (const CNote& note : score.notes) {
+        // The p-fields read directly: this loop runs over every note on every paint.
+        const std::vector<double>& fields = note.pFields();
         for (std::size_t d = 0; d < CNote::DimensionCount; ++d) {
-            const double value = note.pField(static_cast<std::int64_t>(d));
+            const double value = d < fields.size() ? fields[d] : 0.0;
             if (value <= minimum[d])
                 minimum[d] = value;
             if (maximum[d] <= value)

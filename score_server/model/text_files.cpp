@@ -9,6 +9,7 @@ namespace morvane::palvero {
 namespace {
 
 constexpr std::size_t ReadChunk = 256 * 1024;
+constexpr std::size_t WriteChunk = 256 * 1024;
 
 } // namespace
 
@@ -17,6 +18,30 @@ void writeTextFile(const std::string& path, std::string_view text)
     framework::File file = framework::File::open(path, framework::OpenMode::CreateReadWrite);
     file.write(text.data(), text.size());
     file.close();
+}
+
+TextFileWriter::TextFileWriter(const std::string& path)
+    : m_file(framework::File::open(path, framework::OpenMode::CreateReadWrite))
+{
+    m_pending.reserve(WriteChunk);
+}
+
+void TextFileWriter::flushWhenFull()
+{
+    if (m_pending.size() >= WriteChunk)
+        flush();
+}
+
+void TextFileWriter::flush()
+{
+    m_file.write(m_pending.data(), m_pending.size());
+    m_pending.clear();
+}
+
+void TextFileWriter::close()
+{
+    flush();
+    m_file.close();
 }
 
 TextLineReader::TextLineReader(const std::string& path)
@@ -35,7 +60,7 @@ bool TextLineReader::fill()
     m_lineStart = 0;
     m_bufferEnd = kept;
     if (m_buffer.size() < kept + ReadChunk) {
-        // Only a line longer than any before gets here; it must fit in memory.
+        // The buffer grows only for a line longer than it; that must fit in memory.
         framework::reserveMemoryFor(kept + ReadChunk - m_buffer.size(), 1);
         m_buffer.resize(kept + ReadChunk);
     }
@@ -51,8 +76,7 @@ bool TextLineReader::nextLine(std::string_view& line)
     std::size_t searchFrom = m_lineStart;
     for (;;) {
         const char* begin = m_buffer.data();
-        const void* lineFeed =
-            std::memchr(begin + searchFrom, '\n', m_bufferEnd - searchFrom);
+        const void* lineFeed = std::memchr(begin + searchFrom, '\n', m_bufferEnd - searchFrom);
         if (lineFeed != nullptr) {
             const auto end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin);
             std::size_t length = end - m_lineStart;

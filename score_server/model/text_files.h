@@ -14,6 +14,28 @@ namespace morvane::palvero {
 // thrown as framework::FileException.
 void writeTextFile(const std::string& path, std::string_view text);
 
+// Writes a long text to a file that is created, or emptied when it exists, a
+// piece at a time, so that the whole text is never held at once: append to
+// text(), call flushWhenFull() after each piece and close() at the end.
+// Failures are thrown as framework::FileException.
+class TextFileWriter
+{
+public:
+    explicit TextFileWriter(const std::string& path);
+
+    std::string& text() { return m_pending; }
+    // Writes the text appended so far once it fills a chunk.
+    void flushWhenFull();
+    // Writes the rest and closes the file.
+    void close();
+
+private:
+    void flush();
+
+    framework::File m_file;
+    std::string m_pending;
+};
+
 // Hands out the lines of a file opened for reading only, each without its
 // line end (LF or CR LF). Lines may be of any length; the buffer grows only
 // as far as the longest line needs. Failures are thrown as

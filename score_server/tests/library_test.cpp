@@ -188,7 +188,7 @@ TEST_F(PalveroLibrary, RegistrationToolAndScriptHostDriveTheRealLibrary)
                              "score.Arrangement(2) = \"Flute\"\n"
                              "Echo \"[\" & score.Arrangement(0) & \"]\", score.Arrangement(2)\n"
                              "Echo score.OutputMidiFilename, score.UseEqualTemperament\n"
-                             "score.DoModal\n"
+                             "score.Open \"missing.osc\"\n"
                              "Set score = Nothing\n";
     const std::string output =
         run(env + "'" + binDirectory() + "/morvane-script' '" + script.string() + "'", &status);
@@ -198,4 +198,50 @@ TEST_F(PalveroLibrary, RegistrationToolAndScriptHostDriveTheRealLibrary)
                       "[] Flute\n"
                       "song.mid True\n"
                       "error 61704: Internal application error.\n");
+}
+
+TEST_F(PalveroLibrary, MidiEventAndFileObjectsAreCreatedByTheirIdentifiers)
+{
+    ASSERT_EQ(registerServer_(), hresult::Ok);
+    {
+        DispatchDriver event;
+        ASSERT_EQ(event.create("PALVERO.MIDIEVENT"), hresult::Ok);
+        EXPECT_EQ(canUnloadNow_(), hresult::False); // a live event keeps the library
+        event.call(7, {std::int16_t{3}, std::int16_t{60}, std::int16_t{100}});
+        EXPECT_EQ(event.get(1), Variant(std::int32_t{2}));
+    }
+    EXPECT_EQ(canUnloadNow_(), hresult::Ok);
+
+    const std::string midiPath = (directory_ / "two.mid").string();
+    const fs::path script = directory_ / "midi.vbs";
+    std::ofstream(script) << "Set e = CreateObject(\"PALVERO.MIDIEVENT\")\n"
+                             "e.MidiNoteOnSet 3, 60, 100\n"
+                             "ok = e.MidiNoteOffOrOnGet(c, k, v)\n"
+                             "Echo ok, c, k, v, e.MidiNoteOffGet(c, k, v)\n"
+                             "e.MetaTempoSet 90\n"
+                             "Echo e.Size, e.Data(0), e.Data(1), e.Data(2), e.Data(3)\n"
+                             "Set f = CreateObject(\"PALVERO.MIDIFILE\")\n"
+                             "Echo f.NoteAdd(2, 0.5, 0.25, 8.25, 96), f.NoteAdd(0, 0, 1, 8, 80)\n"
+                             "Echo f.Open(\""
+                          << midiPath
+                          << "\"), f.Write, f.Read, f.Close\n"
+                             "t = 0\n"
+                             "n = 0\n"
+                             "Echo f.EventIterator(t, n, i, s, l, o, d), i, s, l, o, d\n"
+                             "Echo f.EventIterator(t, n, i, s, l, o, d)\n"
+                             "Set score = CreateObject(\"PALVERO.CSOUND\")\n"
+                             "Echo score.ImportMidi(\""
+                          << midiPath << "\"), score.NoteCount\n";
+    int status = -1;
+    const std::string output = run("MORVANE_REGISTRY='" + registryPath_ + "' '" + binDirectory() +
+                                       "/morvane-script' '" + script.string() + "'",
+                                   &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "True 3 60 100 False\n"
+                      "3 10 44 42 0\n"
+                      "2 0\n"
+                      "0 0 0 0\n"
+                      "1 2 0.5 0.25 8.25 96\n"
+                      "0\n"
+                      "0 1\n");
 }

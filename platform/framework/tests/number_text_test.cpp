@@ -82,6 +82,33 @@ TEST(FormatGeneral, MatchesPrintfForEveryValueAndPrecision)
     }
 }
 
+// Score writers format millions of p-fields with nine digits, so that path
+// is checked against printf over many values of every magnitude it writes
+// without an exponent, rounding ties in the last digit included.
+TEST(FormatGeneral, MatchesPrintfOverManyNoteLikeValues)
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int exponent = static_cast<int>(next() % 15) - 5;
+        const double mantissa = static_cast<double>(next() % 2000000000u) / 1e9;
+        double value = mantissa * std::pow(10.0, exponent);
+        if (i % 3 == 0)
+            value = std::round(value * 1e4) / 1e4 + 0.00005; // ties in a late digit
+        if (i % 2 == 0)
+            value = -value;
+        for (const int precision : {6, 9}) {
+            ASSERT_EQ(formatGeneral(value, precision), printfText("%.*g", precision, value))
+                << printfText("%.*g", 17, value);
+        }
+    }
+}
+
 TEST(FormatGeneral, GivesTheTextsDocumentsContain)
 {
     EXPECT_EQ(formatGeneral(0.5, 9), "0.5");

@@ -1,0 +1,165 @@
+// Brevok's Iterate on a rule set whose last generation holds 10 million
+// words: the rewriting of the generations through the work files, the
+// interpretation of 10 million turtle words, and the whole Iterate. The
+// notes go to a stand-in score that counts them, or to the score server's
+// own score object in this process.
+
+#include "brevokic.h"
+#include "framework/tests/temporary_directory.h"
+#include "generation_files.h"
+#include "score.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+
+using namespace morvane;
+using namespace morvane::brevok;
+
+namespace {
+
+constexpr std::int32_t Generations = 7;
+constexpr std::int64_t LastGenerationWords = 10'000'000;
+// Ten turtle words, three of them notes.
+constexpr const char* TurtleWords = "n +s0.25 [ +o0.0833 n ] *d1.01 +p0.1 n -s0.1";
+
+// Each generation has ten times the words of the one before; the seventh
+// is made of turtle words.
+LSystem tenfoldRules()
+{
+    LSystem lsystem{.axiom = "a", .iterationCount = Generations};
+    const std::string symbols = "abcdefg";
+    for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
+        std::string tenWords;
+        for (int word = 0; word < 10; ++word)
+            tenWords += std::string(word ? " " : "") + symbols[i + 1];
+        lsystem.setReplacement(std::string(1, symbols[i]), tenWords);
+    }
+    lsystem.setReplacement("g", TurtleWords);
+    return lsystem;
+}
+
+// Stands in for the score object and counts the notes it is sent.
+class CountingScore final : public automation::Dispatch
+{
+public:
+    automation::HResult queryInterface(const automation::Guid&, void** object) override
+    {
+        *object = static_cast<Dispatch*>(this);
+        addRef();
+        return automation::hresult::Ok;
+    }
+    std::uint32_t addRef() override { return ++m_references; }
+    std::uint32_t release() override
+    {
+        const std::uint32_t left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    automation::HResult idOfName(std::string_view, automation::DispId*) override
+    {
+        return automation::hresult::UnknownName;
+    }
+    automation::HResult memberInfo(automation::DispId, automation::MemberInfo*) override
+    {
+        return automation::hresult::MemberNotFound;
+    }
+    automation::HResult invoke(automation::DispId id, std::uint16_t,
+                               std::span<automation::Variant>, automation::Variant* result,
+                               automation::ExceptionInfo*) override
+    {
+        constexpr automation::DispId NoteAdd = 43;
+        if (id == NoteAdd)
+            ++notes;
+        if (result)
+            *result = automation::Variant(static_cast<std::int32_t>(notes));
+        return automation::hresult::Ok;
+    }
+
+    std::int64_t notes = 0;
+
+private:
+    std::uint32_t m_references = 0;
+};
+
+// The work files live in a directory of their own.
+class BenchDirectory
+{
+public:
+    BenchDirectory() : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(m_directory.path());
+    }
+    ~BenchDirectory() { std::filesystem::current_path(m_previous); }
+
+private:
+    framework::test_support::TemporaryDirectory m_directory;
+    std::filesystem::path m_previous;
+};
+
+void rewriting(benchmark::State& state)
+{
+    const BenchDirectory directory;
+    const LSystem lsystem = tenfoldRules();
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        GenerationFiles files{WorkLimits()};
+        files.writeAxiom(lsystem.axiom);
+        for (std::int32_t pass = 0; pass < lsystem.iterationCount; ++pass) {
+            files.finishGeneration();
+            files.startPass();
+            files.rewritePass(lsystem);
+        }
+        files.finishGeneration();
+        files.removeSource();
+        bytes += files.bytesWritten();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(rewriting)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+automation::Ref<CBrevokic> documentOver(automation::Dispatch* score)
+{
+    return automation::Ref<CBrevokic>::share(
+        new CBrevokic(automation::Ref<automation::Dispatch>::share(score)));
+}
+
+// The last generation, line by line as the rewriting writes it, as the
+// axiom of a document with no generations to rewrite: Iterate writes it out
+// once and interprets it.
+void interpretation(benchmark::State& state)
+{
+    const BenchDirectory directory;
+    auto* score = new CountingScore;
+    const auto document = documentOver(score);
+    std::string lastGeneration;
+    for (std::int64_t words = 0; words < LastGenerationWords; words += 10) {
+        lastGeneration += TurtleWords;
+        lastGeneration += "\r\n";
+    }
+    document->setAxiom(lastGeneration);
+    for (auto _ : state)
+        document->iterate();
+    state.SetItemsProcessed(state.iterations() * LastGenerationWords);
+    state.counters["notes"] = static_cast<double>(score->notes) / state.iterations();
+}
+BENCHMARK(interpretation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole Iterate: seven generations rewritten, the last one interpreted.
+void wholeIterate(benchmark::State& state, automation::Dispatch* score)
+{
+    const BenchDirectory directory;
+    const auto document = documentOver(score);
+    document->lsystem() = tenfoldRules();
+    for (auto _ : state)
+        document->iterate();
+    state.SetItemsProcessed(state.iterations() * LastGenerationWords);
+}
+BENCHMARK_CAPTURE(wholeIterate, countingScore, new CountingScore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(wholeIterate, scoreServerInProcess, new palvero::CScore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "ifs_composer/forms/parameter_grid.h"
+
+#include "framework/widgets/latin1.h"
+#include "framework/widgets/modal_runner.h"
+#include "ifs_composer/forms/twips.h"
+#include "ifs_composer/model/application_title.h"
+#include "ifs_composer/model/runtime_error.h"
+#include "ifs_composer/model/runtime_numbers.h"
+
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <cmath>
+
+namespace morvane::vesk {
+
+namespace {
+
+const QColor kFixedBackground(Qt::lightGray);
+
+// The user's answer, empty after Cancel.
+std::string askNewValue(QWidget* parent, const std::string& defaultText)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(framework::toQString(kApplicationTitle));
+    dialog.setLabelText(QStringLiteral("Enter new value:"));
+    dialog.setTextValue(framework::toQString(defaultText));
+    if (framework::runModal(dialog) != QDialog::Accepted) {
+        return {};
+    }
+    return framework::fromQString(dialog.textValue());
+}
+
+} // namespace
+
+ParameterGrid::ParameterGrid(QWidget* parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+}
+
+void ParameterGrid::reset(int rows, int columns)
+{
+    const int currentRowBefore = currentRow();
+    const int currentColumnBefore = currentColumn();
+    clearContents();
+    setRowCount(rows);
+    setColumnCount(columns);
+    const bool stillThere = currentRowBefore >= 1 && currentRowBefore < rows &&
+                            currentColumnBefore >= 1 && currentColumnBefore < columns;
+    setCurrentCell(stillThere ? currentRowBefore : 1, stillThere ? currentColumnBefore : 1);
+}
+
+void ParameterGrid::setFixedText(int row, int column, const std::string& text)
+{
+    auto* item = new QTableWidgetItem(framework::toQString(text));
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setBackground(kFixedBackground);
+    setItem(row, column, item);
+}
+
+void ParameterGrid::setCellText(int row, int column, const std::string& text)
+{
+    QTableWidgetItem* existing = item(row, column);
+    if (existing == nullptr) {
+        existing = new QTableWidgetItem;
+        existing->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(row, column, existing);
+    }
+    existing->setText(framework::toQString(text));
+}
+
+std::string ParameterGrid::cellText(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell == nullptr ? std::string() : framework::fromQString(cell->text());
+}
+
+void ParameterGrid::setColumnWidthInTwips(int column, int twipsWide)
+{
+    setColumnWidth(column, twips(twipsWide));
+}
+
+void ParameterGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->text().isEmpty()) {
+        emit characterTyped();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+std::optional<CellEdit> ParameterGrid::editCurrentCell()
+{
+    const int row = currentRow();
+    const int column = currentColumn();
+    if (row < 1 || column < 1) {
+        return std::nullopt;
+    }
+    const std::string answer = askNewValue(this, cellText(row, column));
+    if (answer.empty()) {
+        return std::nullopt;
+    }
+    const double value = valueOfText(answer);
+    if (!std::isfinite(value)) {
+        reportError(RuntimeError(ErrorNumber::Overflow));
+        return std::nullopt;
+    }
+    setCellText(row, column, answer);
+    return CellEdit{.row = row, .column = column, .value = value};
+}
+
+} // namespace morvane::vesk

@@ -1,0 +1,94 @@
+// Vesk, the IFS composer. Run without arguments it shows its main window.
+//
+//   Vesk --iterate-steps COUNT FILE
+//
+// opens the parameter file FILE (or imports it when it is a Fractint
+// ".ifs" file), runs the iteration of the main window for COUNT steps with
+// the plot on, prints the rate in steps per second and ends.
+#include "framework/number_text.h"
+#include "framework/path_names.h"
+#include "framework/ui_services.h"
+#include "framework/widgets/qt_ui_services.h"
+#include "ifs_composer/forms/form_main.h"
+#include "ifs_composer/model/class_vesk.h"
+
+#include <QApplication>
+#include <QFile>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using morvane::vesk::FormMain;
+
+struct Measurement
+{
+    std::uint64_t steps = 0;
+    std::string file;
+};
+
+// The measurement the command line asks for; nothing for a plain start.
+// Throws std::invalid_argument for a command line it does not understand.
+std::optional<Measurement> measurementFrom(const QStringList& arguments)
+{
+    if (arguments.size() <= 1) {
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> steps =
+        arguments.size() == 4 && arguments[1] == QStringLiteral("--iterate-steps")
+            ? morvane::framework::parseInt32(arguments[2].toStdString())
+            : std::nullopt;
+    if (!steps || *steps < 1) {
+        throw std::invalid_argument("usage: Vesk [--iterate-steps COUNT FILE]");
+    }
+    return Measurement{.steps = static_cast<std::uint64_t>(*steps),
+                       .file = QFile::encodeName(arguments[3]).toStdString()};
+}
+
+int measure(FormMain& window, const Measurement& measurement)
+{
+    morvane::vesk::ClassVesk& vesk = window.vesk();
+    const bool imported = morvane::framework::upperExtension(measurement.file) == ".IFS";
+    const std::int32_t failure =
+        imported ? vesk.fileImport(measurement.file) : vesk.fileOpen(measurement.file);
+    if (failure != 0) {
+        return 1;
+    }
+    QCoreApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t steps = window.iterateSystem(measurement.steps);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::cout << "Iterated " << steps << " steps in "
+              << morvane::framework::formatFixed(elapsed.count(), 3) << " s: "
+              << morvane::framework::formatFixed(static_cast<double>(steps) / elapsed.count(), 0)
+              << " steps per second\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    static morvane::framework::QtUiServices services;
+    morvane::framework::setUiServices(&services);
+
+    std::optional<Measurement> measurement;
+    try {
+        measurement = measurementFrom(QCoreApplication::arguments());
+    } catch (const std::invalid_argument& error) {
+        std::cerr << error.what() << '\n';
+        return 2;
+    }
+
+    FormMain window;
+    window.show();
+    if (measurement) {
+        return measure(window, *measurement);
+    }
+    return QApplication::exec();
+}

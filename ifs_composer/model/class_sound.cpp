@@ -1,0 +1,222 @@
+#include "ifs_composer/model/class_sound.h"
+
+#include "framework/file.h"
+#include "framework/memory_budget.h"
+#include "framework/path_names.h"
+#include "framework/ui_services.h"
+#include "ifs_composer/model/additive_synthesis.h"
+#include "ifs_composer/model/runtime_error.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <unistd.h>
+
+namespace morvane::vesk {
+
+namespace {
+
+constexpr double kNormalisedColumnSum = 32767.0;
+
+// A file the render writes anew: an old one is removed first (a failure to
+// remove it does not matter), then the file is created.
+framework::File createAnew(const std::string& path)
+{
+    ::unlink(path.c_str());
+    return framework::File::open(path, framework::OpenMode::CreateReadWrite);
+}
+
+void writeTextFile(const std::string& path, const std::string& text)
+{
+    framework::File file = createAnew(path);
+    file.write(text.data(), text.size());
+    file.close();
+}
+
+// A relative path that starts with '-' would read as an option to the
+// started program.
+std::string asProgramArgument(const std::string& path)
+{
+    return path.starts_with('-') ? "./" + path : path;
+}
+
+std::int32_t requireStarted(std::int32_t startResult)
+{
+    constexpr std::int32_t kLastFailure = 32;
+    if (startResult <= kLastFailure) {
+        throw runtimeErrorFromStart(startResult);
+    }
+    return startResult;
+}
+
+} // namespace
+
+std::string derivedFilename(const std::string& path, const char* extension)
+{
+    return path.empty() ? std::string() : framework::replaceExtensionAfterFirstDot(path, extension);
+}
+
+ClassSound::ClassSound()
+{
+    classInitialize();
+}
+
+void ClassSound::classInitialize()
+{
+    m_durationSeconds = kDefaultDurationSeconds;
+    m_cells.assign(std::size_t{kDefaultTimeStepCount} * kDefaultPitchStepCount, 0.0f);
+    m_timeStepCount = kDefaultTimeStepCount;
+    m_pitchStepCount = kDefaultPitchStepCount;
+}
+
+void ClassSound::setTimeStepCount(std::int32_t count)
+{
+    setStepCounts(count, m_pitchStepCount);
+}
+
+void ClassSound::setPitchStepCount(std::int32_t count)
+{
+    setStepCounts(m_timeStepCount, count);
+}
+
+void ClassSound::setStepCounts(std::int32_t timeStepCount, std::int32_t pitchStepCount)
+{
+    if (timeStepCount == m_timeStepCount && pitchStepCount == m_pitchStepCount) {
+        return;
+    }
+    if (timeStepCount < 1 || pitchStepCount < 1) {
+        throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
+    }
+    const auto cellCount =
+        static_cast<std::uint64_t>(timeStepCount) * static_cast<std::uint64_t>(pitchStepCount);
+    if (cellCount > kMaximumCellCount) {
+        throw RuntimeError(ErrorNumber::OutOfMemory);
+    }
+    try {
+        framework::reserveMemoryFor(cellCount, sizeof(float));
+    } catch (const std::bad_alloc&) {
+        throw RuntimeError(ErrorNumber::OutOfMemory);
+    }
+
+    std::vector<float> cells(static_cast<std::size_t>(cellCount), 0.0f);
+    if (timeStepCount == m_timeStepCount) {
+        // Pitch step by pitch step, the kept steps are one block at the start.
+        const std::size_t kept = std::min(cells.size(), m_cells.size());
+        std::copy_n(m_cells.begin(), kept, cells.begin());
+    }
+    m_cells = std::move(cells);
+    m_timeStepCount = timeStepCount;
+    m_pitchStepCount = pitchStepCount;
+}
+
+double ClassSound::amplitude(std::int32_t timeStep, std::int32_t pitchStep) const
+{
+    return contains(timeStep, pitchStep) ? m_cells[cellIndex(timeStep, pitchStep)] : 0.0;
+}
+
+void ClassSound::setAmplitude(std::int32_t timeStep, std::int32_t pitchStep, double value)
+{
+    if (!contains(timeStep, pitchStep)) {
+        return;
+    }
+    if (std::fabs(value) > FLT_MAX) {
+        throw RuntimeError(ErrorNumber::Overflow);
+    }
+    m_cells[cellIndex(timeStep, pitchStep)] = static_cast<float>(value);
+}
+
+void ClassSound::clear()
+{
+    std::fill(m_cells.begin(), m_cells.end(), 0.0f);
+}
+
+void ClassSound::amplitudeNormalize()
+{
+    // The sums of all time steps, gathered pitch step by pitch step; each
+    // sum adds its cells from the lowest pitch step up.
+    std::vector<double> sums(static_cast<std::size_t>(m_timeStepCount), 0.0);
+    for (std::int32_t p = 1; p <= m_pitchStepCount; ++p) {
+        const float* row = &m_cells[cellIndex(1, p)];
+        for (std::size_t t = 0; t < sums.size(); ++t) {
+            sums[t] += row[t];
+        }
+    }
+    double largest = 0.0;
+    for (const double sum : sums) {
+        largest = std::max(largest, sum);
+    }
+    if (largest == 0.0) {
+        return;
+    }
+    const double factor = kNormalisedColumnSum / largest;
+    for (float& cell : m_cells) {
+        cell = static_cast<float>(cell * factor);
+    }
+}
+
+
+
+std::int32_t ClassSound::soundfilePlay()
+{
+    std::int32_t task = 0;
+    runReportingErrors([&] {
+        if (m_filename.empty()) {
+            throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
+        }
+        task = requireStarted(
+            framework::uiServices().startProgram({"xdg-open", asProgramArgument(soundFilename())}));
+    });
+    return task;
+}
+
+std::int32_t ClassSound::soundfileRender()
+{
+    amplitudeNormalize();
+    std::int32_t task = 0;
+    runReportingErrors([&] {
+        const framework::WaitCursor waitCursor;
+        task = writeFilesAndStartCsound();
+    });
+    return task;
+}
+
+std::int32_t ClassSound::writeFilesAndStartCsound()
+{
+    if (m_filename.empty()) {
+        throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
+    }
+    writeAnalysisData();
+    writeTextFile(orchestraFilename(), additiveOrchestraText(m_timeStepCount, hetroFilename()));
+    writeTextFile(scoreFilename(), additiveScoreText(m_durationSeconds));
+    return requireStarted(framework::uiServices().startProgram(
+        {"CSound", "-WHRo", asProgramArgument(soundFilename()),
+         asProgramArgument(orchestraFilename()), asProgramArgument(scoreFilename())}));
+}
+
+void ClassSound::writeAnalysisData() const
+{
+    framework::File file = createAnew(hetroFilename());
+    const std::vector<std::int16_t> frequencies = partialFrequencies(m_pitchStepCount);
+    std::vector<std::int16_t> words;
+    for (std::int32_t p = 1; p <= m_pitchStepCount; ++p) {
+        const std::int16_t frequency = frequencies[static_cast<std::size_t>(p - 1)];
+        const std::span<const float> amplitudes(&m_cells[cellIndex(1, p)],
+                                                static_cast<std::size_t>(m_timeStepCount));
+        words.clear();
+        try {
+            appendPartial(words, amplitudes, amplitudeFactor(frequency), frequency);
+        } catch (const RuntimeError&) {
+            // What was written of the partial stays in the file.
+            const std::string bytes = littleEndianBytes(words);
+            file.write(bytes.data(), bytes.size());
+            throw;
+        }
+        const std::string bytes = littleEndianBytes(words);
+        file.write(bytes.data(), bytes.size());
+    }
+    if (m_pumpEvents) {
+        m_pumpEvents();
+    }
+    file.close();
+}
+
+} // namespace morvane::vesk

@@ -1,0 +1,218 @@
+#include "ifs_composer/model/parameter_file.h"
+
+#include "framework/number_text.h"
+#include "ifs_composer/model/runtime_error.h"
+#include "ifs_composer/model/runtime_numbers.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace morvane::vesk {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr double kSecondsPerDay = 86400.0;
+constexpr int kSecondsPerHour = 3600;
+constexpr int kSecondsPerMinute = 60;
+
+class LineReader
+{
+public:
+    explicit LineReader(std::string_view text) : m_text(text) {}
+
+    std::string_view nextLine()
+    {
+        if (m_position >= m_text.size()) {
+            throw RuntimeError(ErrorNumber::InputPastEndOfFile);
+        }
+        const std::size_t end = std::min(m_text.find('\n', m_position), m_text.size());
+        std::string_view line = m_text.substr(m_position, end - m_position);
+        m_position = end + 1;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        return line;
+    }
+
+    double nextDouble() { return numberOf(nextLine()); }
+    std::int32_t nextLong() { return toLong(nextDouble()); }
+    std::int16_t nextInteger() { return toInteger(nextDouble()); }
+
+    double nextDuration()
+    {
+        const std::string_view line = nextLine();
+        if (const std::optional<double> days = parseTimeOfDay(line)) {
+            return *days;
+        }
+        return numberOf(line);
+    }
+
+private:
+    static double numberOf(std::string_view line)
+    {
+        const std::optional<double> value = framework::parseDouble(line);
+        if (!value) {
+            throw RuntimeError(ErrorNumber::TypeMismatch);
+        }
+        return *value;
+    }
+
+    // "h:mm" or "h:mm:ss", 24-hour, or 12-hour with "AM" or "PM" after it.
+    static std::optional<double> parseTimeOfDay(std::string_view line)
+    {
+        std::string_view text = trimmed(line);
+        std::optional<bool> afternoon;
+        if (text.size() > 2) {
+            const std::string_view suffix = text.substr(text.size() - 2);
+            if (equalsIgnoringCase(suffix, "AM") || equalsIgnoringCase(suffix, "PM")) {
+                afternoon = equalsIgnoringCase(suffix, "PM");
+                text = trimmed(text.substr(0, text.size() - 2));
+            }
+        }
+        std::array<int, 3> parts{};
+        std::size_t partCount = 0;
+        std::size_t position = 0;
+        while (partCount < parts.size()) {
+            std::size_t used = 0;
+            const std::string_view rest = text.substr(position);
+            if (rest.empty() || rest[0] < '0' || rest[0] > '9') {
+                return std::nullopt;
+            }
+            const long long value = framework::parseLeadingInteger(rest, &used);
+            if (value > 99) {
+                return std::nullopt;
+            }
+            parts[partCount++] = static_cast<int>(value);
+            position += used;
+            if (position == text.size() || text[position] != ':') {
+                break;
+            }
+            ++position;
+        }
+        if (partCount < 2 || position != text.size() || parts[1] > 59 || parts[2] > 59) {
+            return std::nullopt;
+        }
+        int hours = parts[0];
+        if (afternoon) {
+            if (hours < 1 || hours > 12) {
+                return std::nullopt;
+            }
+            hours = hours % 12 + (*afternoon ? 12 : 0);
+        } else if (hours > 23) {
+            return std::nullopt;
+        }
+        const int seconds = hours * kSecondsPerHour + parts[1] * kSecondsPerMinute + parts[2];
+        return seconds / kSecondsPerDay;
+    }
+
+    static std::string_view trimmed(std::string_view text)
+    {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+            text.remove_suffix(1);
+        }
+        return text;
+    }
+
+    static bool equalsIgnoringCase(std::string_view text, std::string_view upper)
+    {
+        if (text.size() != upper.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
+            if (c != upper[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string_view m_text;
+    std::size_t m_position = 0;
+};
+
+void appendLine(std::string& text, std::string_view value)
+{
+    text += value;
+    text += kLineEnd;
+}
+
+} // namespace
+
+std::string durationText(double days)
+{
+    const double seconds = roundHalfEven(days * kSecondsPerDay);
+    if (!(seconds >= 0.0 && seconds < kSecondsPerDay) || seconds / kSecondsPerDay != days) {
+        return numberText(days);
+    }
+    const int whole = static_cast<int>(seconds);
+    const int hours = whole / kSecondsPerHour;
+    const int minutes = whole % kSecondsPerHour / kSecondsPerMinute;
+    const int rest = whole % kSecondsPerMinute;
+    std::string text;
+    for (const int part : {hours, minutes, rest}) {
+        if (!text.empty()) {
+            text += ':';
+        }
+        text += static_cast<char>('0' + part / 10);
+        text += static_cast<char>('0' + part % 10);
+    }
+    return text;
+}
+
+std::string parameterFileText(const ParameterSet& parameters)
+{
+    const IfsOperators& operators = parameters.operators;
+    const std::int32_t mapCount = operators.mapCount();
+    std::string text;
+    appendLine(text, numberText(mapCount));
+    for (std::int32_t map = 1; map <= mapCount; ++map) {
+        for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
+             ++coefficient) {
+            appendLine(text, numberText(operators.coefficient(coefficient, map)));
+        }
+    }
+    for (std::int32_t row = 1; row <= mapCount; ++row) {
+        for (std::int32_t column = 1; column <= mapCount; ++column) {
+            appendLine(text, numberText(operators.weight(column, row)));
+        }
+    }
+    appendLine(text, numberText(parameters.timeStepCount));
+    appendLine(text, numberText(parameters.pitchStepCount));
+    appendLine(text, numberText(parameters.durationSeconds));
+    appendLine(text, durationText(parameters.iterationDuration));
+    appendLine(text, numberText(parameters.iterationControl));
+    return text;
+}
+
+ParameterSet parseParameterFile(std::string_view text)
+{
+    LineReader reader(text);
+    ParameterSet parameters{.operators = IfsOperators(reader.nextLong())};
+    IfsOperators& operators = parameters.operators;
+    const std::int32_t mapCount = operators.mapCount();
+    for (std::int32_t map = 1; map <= mapCount; ++map) {
+        for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
+             ++coefficient) {
+            operators.coefficient(coefficient, map) = reader.nextDouble();
+        }
+    }
+    for (std::int32_t row = 1; row <= mapCount; ++row) {
+        for (std::int32_t column = 1; column <= mapCount; ++column) {
+            operators.weight(column, row) = reader.nextDouble();
+        }
+    }
+    parameters.timeStepCount = reader.nextLong();
+    parameters.pitchStepCount = reader.nextLong();
+    parameters.durationSeconds = reader.nextDouble();
+    parameters.iterationDuration = reader.nextDuration();
+    parameters.iterationControl = reader.nextInteger();
+    return parameters;
+}
+
+} // namespace morvane::vesk

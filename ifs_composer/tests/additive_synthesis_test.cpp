@@ -1,0 +1,111 @@
+#include "ifs_composer/model/additive_synthesis.h"
+#include "ifs_composer/model/runtime_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace morvane::vesk {
+namespace {
+
+TEST(AdditiveSynthesis, PartialsRiseLogarithmicallyFromTwentyHertz)
+{
+    EXPECT_EQ(partialFrequencies(1), std::vector<std::int16_t>{20});
+    EXPECT_EQ(partialFrequencies(3), (std::vector<std::int16_t>{20, 200, 2000}));
+    const std::vector<std::int16_t> defaults = partialFrequencies(512);
+    ASSERT_EQ(defaults.size(), 512u);
+    EXPECT_EQ(defaults.front(), 20);
+    EXPECT_EQ(defaults.back(), 19732);
+    // Low partials lie closer together than a hertz and share frequencies.
+    EXPECT_EQ(defaults[1], 20);
+    EXPECT_TRUE(std::is_sorted(defaults.begin(), defaults.end()));
+}
+
+TEST(AdditiveSynthesis, APartialIsAnAmplitudeTrackAndAFrequencyTrack)
+{
+    std::vector<std::int16_t> words;
+    const float amplitudes[] = {1.5f, 2.5f, 100.0f};
+    appendPartial(words, amplitudes, 1.0, 440);
+    EXPECT_EQ(words, (std::vector<std::int16_t>{-1, 5, 2, 10, 2, 15, 100, 32767, -2, 5, 440, 10,
+                                                 440, 15, 440, 32767}));
+}
+
+TEST(AdditiveSynthesis, AWordOutOfRangeStopsThePartialAfterTheWordsBeforeIt)
+{
+    std::vector<std::int16_t> words{7};
+    const float amplitudes[] = {10.0f, 40000.0f};
+    try {
+        appendPartial(words, amplitudes, 1.0, 20);
+        ADD_FAILURE() << "40000 was written as a word";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), ErrorNumber::Overflow);
+    }
+    EXPECT_EQ(words, (std::vector<std::int16_t>{7, -1, 5, 10, 10}));
+
+    // 5 ms per step passes 32767 at step 6554.
+    std::vector<float> silence(6554, 0.0f);
+    words.clear();
+    EXPECT_THROW(appendPartial(words, silence, 1.0, 20), RuntimeError);
+    EXPECT_EQ(words.size(), 1u + 2u * 6553u);
+    EXPECT_EQ(words.back(), 0);
+    EXPECT_EQ(words[words.size() - 2], 32765);
+}
+
+TEST(AdditiveSynthesis, TheAmplitudeFactorFallsAsOneOverTheFrequency)
+{
+    EXPECT_DOUBLE_EQ(amplitudeFactor(2000) * 32767.0, 10000.0);
+    EXPECT_EQ(static_cast<int>(std::lround(amplitudeFactor(19732) * 32767.0)), 1014);
+}
+
+TEST(AdditiveSynthesis, WordsAreLittleEndian)
+{
+    const std::int16_t words[] = {-1, 5, 32767, -2, 0x1234};
+    EXPECT_EQ(littleEndianBytes(words), std::string("\xFF\xFF\x05\x00\xFF\x7F\xFE\xFF\x34\x12", 10));
+}
+
+TEST(AdditiveSynthesis, TheOrchestraPlaysTheDataStretchedToTheNote)
+{
+    const std::string expected = "sr = 44100\n"
+                                 "kr = 44100\n"
+                                 "ksmps = 1\n"
+                                 "nchnls = 1\n"
+                                 "\n"
+                                 "; adsyn phase vocoder for time stretching\n"
+                                 "; of hetro files derived from gif images.\n"
+                                 "; p1 = Instrument.\n"
+                                 "; p2 = Starting time in seconds.\n"
+                                 "; p3 = Duration in seconds.\n"
+                                 "; p4 = Pitch in linear octaves.\n"
+                                 "; p5 = Loudness in decibels.\n"
+                                 "\n"
+                                 "instr 1\n"
+                                 "   print p2, p3, p4, p5\n"
+                                 "   ; INITIALIZATION\n"
+                                 "   ; Assume that the picture has a root pitch of middle C.\n"
+                                 "   ifrequencyfactor = octcps(p4) / octcps(8)\n"
+                                 "   ; Assume that the picture has an amplitude of 80 decibels.\n"
+                                 "   iamplitudefactor = ampdb(p5) / ampdb(80)\n"
+                                 "   ; Derive the speed multiplier from the duration.\n"
+                                 "   icolumns =  2048\n"
+                                 "   imspercolumn =  5\n"
+                                 "   ispeedfactor = ((icolumns * imspercolumn) / 1000) / p3\n"
+                                 "   print iamplitudefactor\n"
+                                 "   print ifrequencyfactor\n"
+                                 "   print ispeedfactor\n"
+                                 "   ; AUDIO\n"
+                                 "   asignal adsyn iamplitudefactor, ifrequencyfactor, "
+                                 "ispeedfactor, \"/tmp/songs/fern.ads\"\n"
+                                 "   out asignal\n"
+                                 "endin\n";
+    EXPECT_EQ(additiveOrchestraText(2048, "/tmp/songs/fern.ads"), expected);
+}
+
+TEST(AdditiveSynthesis, TheScoreIsOneNoteOfTheDuration)
+{
+    EXPECT_EQ(additiveScoreText(240), "i 1. 0.  240 8.0 80.0\n");
+    EXPECT_EQ(additiveScoreText(0.5), "i 1. 0.  0.5 8.0 80.0\n");
+    EXPECT_EQ(additiveScoreText(12.75), "i 1. 0.  12.75 8.0 80.0\n");
+}
+
+} // namespace
+} // namespace morvane::vesk

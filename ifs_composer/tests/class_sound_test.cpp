@@ -1,0 +1,239 @@
+#include "ifs_composer/model/class_sound.h"
+#include "ifs_composer/model/runtime_error.h"
+#include "vesk_test_support.h"
+
+#include "framework/process_start.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace morvane::vesk {
+namespace {
+
+using framework::UiCallKind;
+using test_support::readBytes;
+using test_support::RecordedUiTest;
+using test_support::wordBytes;
+
+TEST(ClassSound, StartsWithTheDefaultsAndAnEmptyGrid)
+{
+    const ClassSound sound;
+    EXPECT_EQ(sound.durationSeconds(), 240.0);
+    EXPECT_EQ(sound.timeStepCount(), 2048);
+    EXPECT_EQ(sound.pitchStepCount(), 512);
+    EXPECT_EQ(sound.cells().size(), 2048u * 512u);
+    EXPECT_EQ(std::count(sound.cells().begin(), sound.cells().end(), 0.0f), 2048 * 512);
+    EXPECT_EQ(sound.filename(), "");
+}
+
+TEST(ClassSound, ANewTimeStepCountEmptiesTheGridANewPitchStepCountKeepsTheRest)
+{
+    ClassSound sound;
+    sound.setAmplitude(1, 1, 1.0);
+    sound.setAmplitude(2048, 256, 2.0);
+    sound.setAmplitude(7, 257, 3.0);
+
+    sound.setTimeStepCount(2048);
+    EXPECT_EQ(sound.amplitude(1, 1), 1.0) << "the same count changes nothing";
+
+    sound.setPitchStepCount(256);
+    EXPECT_EQ(sound.amplitude(1, 1), 1.0);
+    EXPECT_EQ(sound.amplitude(2048, 256), 2.0);
+    EXPECT_EQ(sound.amplitude(7, 257), 0.0);
+    sound.setPitchStepCount(300);
+    EXPECT_EQ(sound.amplitude(2048, 256), 2.0);
+    EXPECT_EQ(sound.amplitude(7, 257), 0.0);
+
+    sound.setTimeStepCount(100);
+    EXPECT_EQ(sound.timeStepCount(), 100);
+    EXPECT_EQ(sound.pitchStepCount(), 300);
+    EXPECT_EQ(std::count(sound.cells().begin(), sound.cells().end(), 0.0f), 100 * 300);
+}
+
+TEST(ClassSound, StepCountsThatCannotBeHeldLeaveTheGridAsItIs)
+{
+    ClassSound sound;
+    sound.setStepCounts(4, 3);
+    sound.setAmplitude(2, 2, 5.0);
+    const struct
+    {
+        std::int32_t timeSteps;
+        std::int32_t pitchSteps;
+        ErrorNumber error;
+    } cases[] = {
+        {0, 3, ErrorNumber::SubscriptOutOfRange},
+        {4, -1, ErrorNumber::SubscriptOutOfRange},
+        {100000, 100000, ErrorNumber::OutOfMemory},
+        {2147483647, 2147483647, ErrorNumber::OutOfMemory},
+    };
+    for (const auto& c : cases) {
+        try {
+            sound.setStepCounts(c.timeSteps, c.pitchSteps);
+            ADD_FAILURE() << c.timeSteps << " by " << c.pitchSteps << " was taken";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), c.error);
+        }
+        EXPECT_EQ(sound.timeStepCount(), 4);
+        EXPECT_EQ(sound.pitchStepCount(), 3);
+        EXPECT_EQ(sound.amplitude(2, 2), 5.0);
+    }
+}
+
+TEST(ClassSound, CellsOutsideTheGridReadZeroAndIgnoreWrites)
+{
+    ClassSound sound;
+    sound.setStepCounts(3, 2);
+    sound.setAmplitude(4, 1, 5.0);
+    sound.setAmplitude(0, 1, 5.0);
+    sound.setAmplitude(1, 3, 5.0);
+    EXPECT_EQ(std::count(sound.cells().begin(), sound.cells().end(), 0.0f), 6);
+    EXPECT_EQ(sound.amplitude(0, 1), 0.0);
+    EXPECT_EQ(sound.amplitude(4, 1), 0.0);
+
+    sound.setAmplitude(3, 2, 0.1);
+    EXPECT_EQ(sound.amplitude(3, 2), static_cast<double>(0.1f)) << "stored as a float";
+    EXPECT_THROW(sound.setAmplitude(3, 2, 1e39), RuntimeError);
+    sound.clear();
+    EXPECT_EQ(sound.amplitude(3, 2), 0.0);
+}
+
+TEST(ClassSound, NormalisingMakesTheLoudestTimeStepSumTo32767)
+{
+    ClassSound sound;
+    sound.setStepCounts(3, 2);
+    sound.amplitudeNormalize();
+    EXPECT_EQ(sound.amplitude(1, 1), 0.0) << "an empty grid stays empty";
+
+    sound.setAmplitude(1, 1, 1.0);
+    sound.setAmplitude(1, 2, 3.0);
+    sound.setAmplitude(2, 2, 8.0);
+    sound.setAmplitude(3, 1, 2.0);
+    sound.amplitudeNormalize();
+    // Time step 2 sums to 8, the most.
+    EXPECT_FLOAT_EQ(sound.amplitude(2, 2), 32767.0f);
+    EXPECT_FLOAT_EQ(sound.amplitude(1, 1), 32767.0f / 8.0f);
+    EXPECT_FLOAT_EQ(sound.amplitude(1, 2), 3.0f * 32767.0f / 8.0f);
+    EXPECT_FLOAT_EQ(sound.amplitude(3, 1), 32767.0f / 4.0f);
+
+    sound.amplitudeNormalize();
+    EXPECT_FLOAT_EQ(sound.amplitude(2, 2), 32767.0f);
+    EXPECT_FLOAT_EQ(sound.amplitude(3, 1), 32767.0f / 4.0f);
+}
+
+class SoundRender : public RecordedUiTest
+{
+protected:
+    void SetUp() override { m_sound.setFilename(m_directory.file("fern.vsk")); }
+
+    std::string file(const char* name) const { return m_directory.file(name); }
+
+    ClassSound m_sound;
+};
+
+TEST_F(SoundRender, AnEmptyOneCellGridWritesSilenceAndStartsCsound)
+{
+    m_sound.setStepCounts(1, 1);
+    m_sound.setDurationSeconds(2.5);
+
+    EXPECT_EQ(m_sound.soundfileRender(), framework::RecordingUiServices::kDefaultStartResult);
+
+    EXPECT_EQ(readBytes(file("fern.ads")), wordBytes({-1, 5, 0, 32767, -2, 5, 20, 32767}));
+    EXPECT_EQ(readBytes(file("fern.sco")), "i 1. 0.  2.5 8.0 80.0\n");
+    const std::string orchestra = readBytes(file("fern.orc"));
+    EXPECT_NE(orchestra.find("   icolumns =  1\n"), std::string::npos);
+    EXPECT_NE(orchestra.find(", \"" + file("fern.ads") + "\"\n"), std::string::npos);
+
+    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSound", "-WHRo", file("fern.wav"),
+                                                        file("fern.orc"), file("fern.sco")}));
+    const auto calls = m_ui.calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front().kind, UiCallKind::BeginWaitCursor);
+    EXPECT_EQ(calls.back().kind, UiCallKind::EndWaitCursor);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(SoundRender, TheGridIsNormalisedAndWeightedByFrequency)
+{
+    // Partials at 20, 200 and 2000 Hz; both time steps hold one count at
+    // 2000 Hz, which normalises to 32767 and sounds as 10000.
+    m_sound.setStepCounts(2, 3);
+    m_sound.setAmplitude(1, 3, 1.0);
+    m_sound.setAmplitude(2, 3, 1.0);
+    ASSERT_GT(m_sound.soundfileRender(), 32);
+
+    EXPECT_EQ(readBytes(file("fern.ads")),
+              wordBytes({-1, 5, 0, 10, 0, 32767, -2, 5, 20, 10, 20, 32767,          //
+                         -1, 5, 0, 10, 0, 32767, -2, 5, 200, 10, 200, 32767,        //
+                         -1, 5, 10000, 10, 10000, 32767, -2, 5, 2000, 10, 2000, 32767}));
+    EXPECT_EQ(m_sound.amplitude(1, 3), 32767.0) << "the grid keeps its normalised values";
+}
+
+TEST_F(SoundRender, TheOnlyCountAtTheTopPitchSoundsAtAmplitude1014)
+{
+    m_sound.setStepCounts(1, 512);
+    m_sound.setAmplitude(1, 512, 3.0);
+    ASSERT_GT(m_sound.soundfileRender(), 32);
+
+    const std::string bytes = readBytes(file("fern.ads"));
+    ASSERT_EQ(bytes.size(), 512u * (8u * 1u + 8u));
+    EXPECT_EQ(bytes.substr(bytes.size() - 16), wordBytes({-1, 5, 1014, 32767, -2, 5, 19732, 32767}));
+    EXPECT_EQ(bytes.substr(0, 16), wordBytes({-1, 5, 0, 32767, -2, 5, 20, 32767}));
+}
+
+TEST_F(SoundRender, AWordOutOfRangeStopsTheRenderWithOverflow)
+{
+    m_sound.setStepCounts(1, 1);
+    m_sound.setAmplitude(1, 1, 1.0);
+
+    EXPECT_EQ(m_sound.soundfileRender(), 0);
+
+    EXPECT_EQ(messages(), std::vector<std::string>{"Overflow"});
+    EXPECT_EQ(readBytes(file("fern.ads")), wordBytes({-1, 5})) << "the partial so far stays";
+    EXPECT_FALSE(std::filesystem::exists(file("fern.orc")));
+    EXPECT_FALSE(std::filesystem::exists(file("fern.sco")));
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::EndWaitCursor).size(), 1u);
+    EXPECT_EQ(m_sound.amplitude(1, 1), 32767.0);
+}
+
+TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
+{
+    m_sound.setStepCounts(2, 2);
+
+    m_ui.queueStartProgramResult(framework::StartFileNotFound);
+    EXPECT_EQ(m_sound.soundfileRender(), 0);
+    EXPECT_TRUE(std::filesystem::exists(file("fern.sco"))) << "the files stay";
+
+    m_sound.setFilename(m_directory.file("missing/fern.vsk"));
+    EXPECT_EQ(m_sound.soundfileRender(), 0);
+
+    m_sound.setFilename("");
+    EXPECT_EQ(m_sound.soundfileRender(), 0);
+
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"File not found", "Path not found", "Bad file name or number"}));
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartProgram).size(), 1u);
+}
+
+TEST_F(SoundRender, PlayStartsTheMediaPlayerOnTheSoundFile)
+{
+    EXPECT_EQ(m_sound.soundfilePlay(), framework::RecordingUiServices::kDefaultStartResult);
+    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"xdg-open", file("fern.wav")}));
+
+    m_sound.setFilename("-x.vsk");
+    m_sound.soundfilePlay();
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartProgram)[1].argv[1], "./-x.wav");
+
+    m_ui.queueStartProgramResult(framework::StartFileNotFound);
+    EXPECT_EQ(m_sound.soundfilePlay(), 0);
+    m_sound.setFilename("");
+    EXPECT_EQ(m_sound.soundfilePlay(), 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"File not found", "Bad file name or number"}));
+}
+
+} // namespace
+} // namespace morvane::vesk

@@ -1,0 +1,316 @@
+#include "forms_test_support.h"
+#include "ifs_composer/forms/plot_view.h"
+#include "ifs_composer/forms/visit_colour.h"
+#include "ifs_composer/model/class_vesk.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+namespace morvane::vesk {
+namespace {
+
+using framework::UiCallKind;
+using test_support::FormsTest;
+
+// Runs body from inside the next event pump, that is, during a running
+// iteration at its 1000th step.
+template <typename Body>
+void duringTheNextPump(Body body)
+{
+    QTimer::singleShot(0, body);
+}
+
+TEST_F(FormsTest, TheMainWindowStartsMaximisedWithEmptyPanelsAndItsMenus)
+{
+    EXPECT_EQ(m_window->windowTitle(), "Vesk Music");
+    EXPECT_TRUE(m_window->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(m_window->windowIcon().isNull());
+
+    QStringList panels;
+    for (QWidget* child : m_window->statusBar()->findChildren<QWidget*>()) {
+        if (!child->objectName().isEmpty()) {
+            panels << child->objectName();
+        }
+    }
+    EXPECT_EQ(panels, (QStringList{"Status", "Iteration", "Measure", "CurrentTime"}));
+    for (const QString& panel : panels) {
+        EXPECT_EQ(m_window->panelText(panel), "");
+    }
+
+    const struct
+    {
+        const char* menu;
+        std::vector<const char*> captions;
+    } menus[] = {
+        {"MenuFile",
+         {"&New...", "&Open...", "&Import...", "&Save", "Save &as...", "", "&Print...", "",
+          "E&xit"}},
+        {"MenuEdit", {"&Hutchinson operator...", "&Markov operator...", "Music &parameters..."}},
+        {"MenuMusic",
+         {"&Iterate system", "&Stop iterating", "&Render soundfile", "&Play soundfile..."}},
+    };
+    for (const auto& expected : menus) {
+        auto* menu = m_window->menuBar()->findChild<QMenu*>(expected.menu);
+        ASSERT_NE(menu, nullptr) << expected.menu;
+        std::vector<std::string> captions;
+        for (QAction* action : menu->actions()) {
+            captions.push_back(action->text().toStdString());
+        }
+        EXPECT_EQ(captions, std::vector<std::string>(expected.captions.begin(), expected.captions.end()));
+    }
+}
+
+TEST_F(FormsTest, StatusDisplayShowsTheTextAndTheTime)
+{
+    m_window->statusDisplay("Finding size");
+    m_window->statusDisplay("Halfway", "Measure");
+    EXPECT_EQ(m_window->panelText("Status"), "Finding size");
+    EXPECT_EQ(m_window->panelText("Measure"), "Halfway");
+    EXPECT_TRUE(QRegularExpression("^Now \\d\\d:\\d\\d:\\d\\d$")
+                    .match(m_window->panelText("CurrentTime"))
+                    .hasMatch())
+        << m_window->panelText("CurrentTime").toStdString();
+}
+
+TEST_F(FormsTest, VisitCountsColourThePointsUpToWhite)
+{
+    const struct
+    {
+        std::int32_t count;
+        QRgb colour;
+    } cases[] = {
+        {0, qRgb(0, 0, 0)},          {1, qRgb(149, 0, 0)},        {2, qRgb(42, 1, 0)},
+        {220, qRgb(255, 127, 0)},    {112643, qRgb(255, 255, 255)}, {112644, qRgb(255, 255, 255)},
+        {2000000000, qRgb(255, 255, 255)}, {-5, qRgb(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(visitColour(c.count), c.colour) << c.count;
+    }
+}
+
+TEST_F(FormsTest, IteratingDrawsTheAttractorWithinTheMargins)
+{
+    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    EXPECT_EQ(m_window->iterateSystem(300000), 300000u);
+
+    EXPECT_EQ(m_window->panelText("Status"), "Iterating");
+    EXPECT_EQ(m_window->panelText("Iteration"), "Iteration  300000");
+    EXPECT_TRUE(m_window->panelText("Measure").startsWith("Max Measure  "));
+    EXPECT_TRUE(m_window->panelText("CurrentTime").startsWith("Now "));
+
+    const QImage image = m_window->plot().visibleImage();
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != qRgb(0, 0, 0)) {
+                drawn |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    ASSERT_FALSE(drawn.isEmpty());
+    // 2.5 % of the box's width or height stands beside it left, right and
+    // above, 5 % below: 2.4 %, 2.3 % and 4.7 % of the view.
+    const double width = image.width();
+    const double height = image.height();
+    EXPECT_NEAR(drawn.left() / width, 0.025 / 1.05, 0.01);
+    EXPECT_NEAR((width - 1 - drawn.right()) / width, 0.025 / 1.05, 0.01);
+    EXPECT_NEAR(drawn.top() / height, 0.025 / 1.075, 0.01);
+    EXPECT_NEAR((height - 1 - drawn.bottom()) / height, 0.05 / 1.075, 0.01);
+}
+
+TEST_F(FormsTest, ASystemWithoutExtentIsPlottedInTheMiddleWithoutFailing)
+{
+    EXPECT_EQ(m_window->iterateSystem(5000), 5000u);
+    EXPECT_EQ(m_window->panelText("Measure"), "Max Measure  0");
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FormsTest, ATypedCharacterStopsTheRunAtTheNextThousandSteps)
+{
+    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    duringTheNextPump([this] { QTest::keyClick(m_window.get(), Qt::Key_Q); });
+    EXPECT_EQ(m_window->iterateSystem(), 1000u);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Finished iterating!"});
+    EXPECT_EQ(m_window->panelText("Iteration"), "Iteration  1000");
+
+    // Typed while nothing runs, it shows the message all the same.
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    EXPECT_EQ(messages().size(), 2u);
+    QTest::keyClick(m_window.get(), Qt::Key_Shift);
+    EXPECT_EQ(messages().size(), 2u) << "a key without a character does nothing";
+}
+
+TEST_F(FormsTest, StopIteratingEndsTheRun)
+{
+    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    duringTheNextPump([this] { command("CommandStopIterating").trigger(); });
+    EXPECT_EQ(m_window->iterateSystem(), 1000u);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FormsTest, RenderingDuringARunRendersTheCountsSoFarAndEndsTheRun)
+{
+    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    bool iterateEnabledWhileRendering = true;
+    bool renderEnabledWhileRendering = true;
+    duringTheNextPump([&] {
+        EXPECT_FALSE(command("CommandIterate").isEnabled());
+        EXPECT_TRUE(command("CommandRender").isEnabled());
+        // Runs inside the render's own first event pump.
+        duringTheNextPump([&] {
+            iterateEnabledWhileRendering = command("CommandIterate").isEnabled();
+            renderEnabledWhileRendering = command("CommandRender").isEnabled();
+            command("CommandRender").trigger();
+        });
+        command("CommandRender").trigger();
+    });
+    EXPECT_EQ(m_window->iterateSystem(), 1000u);
+
+    EXPECT_FALSE(iterateEnabledWhileRendering);
+    EXPECT_FALSE(renderEnabledWhileRendering);
+    EXPECT_TRUE(command("CommandIterate").isEnabled());
+    EXPECT_TRUE(std::filesystem::exists(m_directory.file("sierpinski.ads")));
+    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    ASSERT_EQ(starts.size(), 1u) << "one render, not two";
+    EXPECT_EQ(starts[0].argv[0], "CSound");
+}
+
+TEST_F(FormsTest, IterateCannotStartAgainInsideItsOwnRun)
+{
+    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    std::uint64_t nestedSteps = 1;
+    duringTheNextPump([&] {
+        command("CommandIterate").trigger();
+        nestedSteps = m_window->iterateSystem(10);
+        command("CommandStopIterating").trigger();
+    });
+    EXPECT_EQ(m_window->iterateSystem(), 1000u);
+    EXPECT_EQ(nestedSteps, 0u);
+}
+
+TEST_F(FormsTest, ExitDuringARunStopsItFirstThenCloses)
+{
+    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    duringTheNextPump([this] {
+        command("CommandExit").trigger();
+        EXPECT_TRUE(m_window->isVisible()) << "the running loop still uses the model";
+    });
+    command("CommandIterate").trigger();
+    EXPECT_FALSE(m_window->isIterating());
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->panelText("Iteration"), "Iteration  1000");
+}
+
+TEST_F(FormsTest, TheCloseBoxDuringARunWaitsForTheRunToStop)
+{
+    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    duringTheNextPump([this] { m_window->close(); });
+    command("CommandIterate").trigger();
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(FormsTest, ExitWhileIdleClosesAtOnce)
+{
+    command("CommandExit").trigger();
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(FormsTest, OpenAndImportGoThroughTheFileDialogAndCancelDoesNothing)
+{
+    const std::string vsk = sierpinskiFile();
+    const std::string ifs = m_directory.file("pair.ifs");
+    std::ofstream(ifs) << "pair {\n .5 0 0 .5 0 0 .5\n .5 0 0 .5 .5 .5 .5\n}\n";
+
+    m_ui.queueFileDialogAnswer(std::nullopt);
+    command("CommandOpen").trigger();
+    EXPECT_EQ(m_window->vesk().filename(), "");
+
+    m_ui.queueFileDialogAnswer(vsk);
+    command("CommandOpen").trigger();
+    EXPECT_EQ(m_window->vesk().filename(), vsk);
+    EXPECT_EQ(m_window->vesk().hutchinsonCount(), 3);
+
+    m_ui.queueFileDialogAnswer(ifs);
+    command("CommandImport").trigger();
+    EXPECT_EQ(m_window->vesk().hutchinsonCount(), 2);
+    EXPECT_EQ(m_window->vesk().filename(), vsk) << "an import keeps the file name";
+
+    const auto dialogs = m_ui.callsOf(UiCallKind::FileDialog);
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_FALSE(dialogs[0].fileDialog.save);
+    EXPECT_EQ(dialogs[0].fileDialog.title, "Vesk System");
+    EXPECT_EQ(dialogs[0].fileDialog.filter,
+              "Vesk files (*.vsk)|*.vsk|Fractint ifs files (*.ifs)|*.ifs|All files (*.*)|*.*||");
+    EXPECT_EQ(dialogs[0].fileDialog.initialName, "*.vsk");
+    EXPECT_EQ(dialogs[1].fileDialog.initialName, "*.vsk") << "Cancel chose no name";
+    EXPECT_EQ(dialogs[2].fileDialog.initialName, vsk);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(FormsTest, SaveWithoutAFileNameAsksForOneAndLaterSavesInPlace)
+{
+    const std::string path = m_directory.file("saved.vsk");
+    m_window->vesk().setHutchinson(1, 1, 0.5);
+
+    m_ui.queueFileDialogAnswer(std::nullopt);
+    command("CommandSave").trigger();
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    m_ui.queueFileDialogAnswer(path);
+    command("CommandSave").trigger();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const auto dialogs = m_ui.callsOf(UiCallKind::FileDialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs[1].fileDialog.save);
+
+    std::filesystem::remove(path);
+    command("CommandSave").trigger();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::FileDialog).size(), 2u) << "no dialog for a named model";
+
+    m_ui.queueFileDialogAnswer(m_directory.file("other.vsk"));
+    command("CommandSaveAs").trigger();
+    EXPECT_TRUE(std::filesystem::exists(m_directory.file("other.vsk")));
+    EXPECT_EQ(m_window->vesk().filename(), m_directory.file("other.vsk"));
+}
+
+TEST_F(FormsTest, NewResetsTheOperatorsOnly)
+{
+    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    m_window->iterateSystem(20000);
+    const QImage before = m_window->plot().visibleImage();
+
+    command("CommandNew").trigger();
+    EXPECT_EQ(m_window->vesk().hutchinsonCount(), 2);
+    EXPECT_EQ(m_window->vesk().hutchinson(1, 1), 0.0);
+    EXPECT_EQ(m_window->vesk().filename(), m_directory.file("sierpinski.vsk"));
+    EXPECT_EQ(m_window->vesk().sound().timeStepCount(), 64);
+    EXPECT_EQ(m_window->plot().visibleImage(), before);
+}
+
+TEST_F(FormsTest, PlayStartsTheMediaPlayer)
+{
+    m_window->vesk().setFilename(m_directory.file("tune.vsk"));
+    command("CommandPlay").trigger();
+    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"xdg-open", m_directory.file("tune.wav")}));
+}
+
+TEST_F(FormsTest, PrintingWithoutAPrinterSaysSo)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull()) {
+        GTEST_SKIP() << "a default printer is installed; nothing is printed by tests";
+    }
+    command("CommandPrint").trigger();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Printer error"});
+}
+
+} // namespace
+} // namespace morvane::vesk

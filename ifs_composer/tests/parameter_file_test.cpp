@@ -1,0 +1,242 @@
+#include "ifs_composer/model/class_vesk.h"
+#include "ifs_composer/model/parameter_file.h"
+#include "ifs_composer/model/runtime_error.h"
+#include "vesk_test_support.h"
+
+#include <filesystem>
+
+namespace morvane::vesk {
+namespace {
+
+using test_support::readBytes;
+using test_support::RecordedUiTest;
+using test_support::writeBytes;
+
+std::string crlfLines(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    for (const std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// A file of one map: N, six coefficients, one weight, T, P, duration,
+// iteration duration and control.
+std::string oneMapFile(std::string_view timeSteps = " 16", std::string_view control = " 0")
+{
+    return crlfLines({" 1", " 0.5", " 0", " 0", " 0.5", " 1", " 0", " 1", timeSteps, " 8",
+                      " 30", "01:00:00", control});
+}
+
+class ParameterFileTest : public RecordedUiTest
+{
+};
+
+TEST_F(ParameterFileTest, ANewModelSavesAsTwentyTwoLines)
+{
+    ClassVesk vesk;
+    const std::string path = m_directory.file("new.vsk");
+    EXPECT_EQ(vesk.fileSaveAs(path), 0);
+
+    std::string expected = " 2\r\n";
+    for (int i = 0; i < 16; ++i) {
+        expected += " 0\r\n";
+    }
+    expected += " 2048\r\n 512\r\n 240\r\n01:00:00\r\n 0\r\n";
+    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(vesk.filename(), path);
+    EXPECT_EQ(vesk.sound().filename(), path);
+}
+
+TEST_F(ParameterFileTest, SaveThenOpenGivesBackEveryValue)
+{
+    ClassVesk saved;
+    saved.setHutchinsonCount(3);
+    const double coefficients[] = {0.1, -1.0 / 3.0, 1e-300, 123456.789, -0.0, 2.5e17};
+    for (std::int32_t map = 1; map <= 3; ++map) {
+        for (std::int32_t column = 1; column <= 6; ++column) {
+            saved.setHutchinson(column, map, coefficients[column - 1] * map);
+        }
+        for (std::int32_t column = 1; column <= 3; ++column) {
+            saved.setMarkov(column, map, 1.0 / (column + 7 * map));
+        }
+    }
+    saved.sound().setStepCounts(100, 50);
+    saved.sound().setDurationSeconds(12.345678901234567);
+    saved.setIterationDuration(0.123456789);
+    saved.setIterationControl(-7);
+    const std::string path = m_directory.file("round.trip.vsk");
+    ASSERT_EQ(saved.fileSaveAs(path), 0);
+
+    ClassVesk opened;
+    ASSERT_EQ(opened.fileOpen(path), 0);
+    ASSERT_EQ(opened.hutchinsonCount(), 3);
+    for (std::int32_t map = 1; map <= 3; ++map) {
+        for (std::int32_t column = 1; column <= 6; ++column) {
+            EXPECT_EQ(opened.hutchinson(column, map), saved.hutchinson(column, map));
+        }
+        for (std::int32_t column = 1; column <= 3; ++column) {
+            EXPECT_EQ(opened.markov(column, map), saved.markov(column, map));
+        }
+    }
+    EXPECT_EQ(opened.sound().timeStepCount(), 100);
+    EXPECT_EQ(opened.sound().pitchStepCount(), 50);
+    EXPECT_EQ(opened.sound().durationSeconds(), 12.345678901234567);
+    EXPECT_EQ(opened.iterationDuration(), 0.123456789);
+    EXPECT_EQ(opened.iterationControl(), -7);
+    EXPECT_EQ(opened.filename(), path);
+    EXPECT_EQ(opened.soundFilename(), m_directory.file("round.wav"));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ParameterFileTest, WeightsAreWrittenRowByRow)
+{
+    ParameterSet parameters{.operators = IfsOperators(2)};
+    parameters.operators.weight(2, 1) = 0.25; // column 2, row 1
+    parameters.operators.weight(1, 2) = 0.75;
+    const std::string text = parameterFileText(parameters);
+    // After N and the twelve coefficients: row 1 (columns 1, 2), then row 2.
+    EXPECT_NE(text.find(" 0\r\n 0.25\r\n 0.75\r\n 0\r\n 2048\r\n"), std::string::npos) << text;
+}
+
+TEST_F(ParameterFileTest, OlderNumberAndTimeTextIsRead)
+{
+    // Text as the program wrote it before: no leading zero, blanks after
+    // a number, exponents in capitals, a 12-hour time, lines ended by LF.
+    const std::string text = " 1\n .5 \n-.25 \n 1E-05\n 0\n 0\n 0\n 1\n 2048 \n 512 \n 240 \n"
+                             "1:00:00 PM\n 3 \n";
+    const ParameterSet parameters = parseParameterFile(text);
+    EXPECT_EQ(parameters.operators.coefficient(1, 1), 0.5);
+    EXPECT_EQ(parameters.operators.coefficient(2, 1), -0.25);
+    EXPECT_EQ(parameters.operators.coefficient(3, 1), 1e-05);
+    EXPECT_EQ(parameters.operators.weight(1, 1), 1.0);
+    EXPECT_EQ(parameters.iterationDuration, 13.0 / 24.0);
+    EXPECT_EQ(parameters.iterationControl, 3);
+
+    const struct
+    {
+        const char* text;
+        double days;
+    } times[] = {{"01:00:00", 1.0 / 24.0}, {"1:00:00 AM", 1.0 / 24.0}, {"12:00:00 AM", 0.0},
+                 {"12:30:00 pm", 0.5 + 1.0 / 48.0}, {"23:59:59", 86399.0 / 86400.0},
+                 {"0:45", 0.03125}, {" 2.5", 2.5}};
+    for (const auto& time : times) {
+        const std::string file = crlfLines({" 1", " 0", " 0", " 0", " 0", " 0", " 0", " 0",
+                                            " 16", " 8", " 30", time.text, " 0"});
+        EXPECT_EQ(parseParameterFile(file).iterationDuration, time.days) << time.text;
+    }
+}
+
+TEST_F(ParameterFileTest, DurationsAreWrittenAsTimesOnlyWhenTheyReadBackExactly)
+{
+    EXPECT_EQ(durationText(1.0 / 24.0), "01:00:00");
+    EXPECT_EQ(durationText(0.0), "00:00:00");
+    EXPECT_EQ(durationText(86399.0 / 86400.0), "23:59:59");
+    EXPECT_EQ(durationText(1.5), " 1.5");
+    EXPECT_EQ(durationText(-0.25), "-0.25");
+    EXPECT_EQ(durationText(0.123456789), " 0.123456789");
+}
+
+TEST_F(ParameterFileTest, BadFilesAreRefusedWithTheRuntimeError)
+{
+    const struct
+    {
+        std::string text;
+        ErrorNumber error;
+    } cases[] = {
+        {crlfLines({" 1", " 0.5", " 0"}), ErrorNumber::InputPastEndOfFile},
+        {"", ErrorNumber::InputPastEndOfFile},
+        {oneMapFile().substr(0, oneMapFile().size() - 4), ErrorNumber::InputPastEndOfFile},
+        {crlfLines({" 1", " zero"}), ErrorNumber::TypeMismatch},
+        {crlfLines({" 1", ""}), ErrorNumber::TypeMismatch},
+        {crlfLines({" 1", " 1e400"}), ErrorNumber::TypeMismatch},
+        {crlfLines({" 1", " nan"}), ErrorNumber::TypeMismatch},
+        {oneMapFile(" 16", "25:00:00"), ErrorNumber::TypeMismatch},
+        {crlfLines({" 0"}), ErrorNumber::SubscriptOutOfRange},
+        {crlfLines({"-3"}), ErrorNumber::SubscriptOutOfRange},
+        {crlfLines({" 100000"}), ErrorNumber::OutOfMemory},
+        {crlfLines({" 3000000000"}), ErrorNumber::Overflow},
+        {oneMapFile(" 16", " 40000"), ErrorNumber::Overflow},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseParameterFile(c.text);
+            ADD_FAILURE() << "read: " << c.text;
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), c.error) << c.text;
+        }
+    }
+}
+
+TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAsItWas)
+{
+    ClassVesk vesk;
+    vesk.setHutchinson(1, 1, 0.75);
+    vesk.sound().setStepCounts(4, 4);
+    vesk.sound().setAmplitude(1, 1, 3.0);
+
+    const struct
+    {
+        std::string text;
+        std::int32_t error;
+    } files[] = {
+        {oneMapFile().substr(0, 40), 62},
+        {oneMapFile(" 0"), 9},
+        {oneMapFile(" 50000000"), 7},
+        {oneMapFile(" abc"), 13},
+    };
+    for (const auto& file : files) {
+        const std::string path = m_directory.file("bad.vsk");
+        writeBytes(path, file.text);
+        EXPECT_EQ(vesk.fileOpen(path), file.error);
+        EXPECT_EQ(vesk.filename(), path);
+        EXPECT_EQ(vesk.hutchinsonCount(), 2);
+        EXPECT_EQ(vesk.hutchinson(1, 1), 0.75);
+        EXPECT_EQ(vesk.sound().timeStepCount(), 4);
+        EXPECT_EQ(vesk.sound().amplitude(1, 1), 3.0);
+    }
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Input past end of file", "Subscript out of range",
+                                                    "Out of memory", "Type mismatch"}));
+}
+
+TEST_F(ParameterFileTest, OpeningAMissingFileKeepsItsNameForTheNextSave)
+{
+    ClassVesk vesk;
+    const std::string path = m_directory.file("later.vsk");
+    EXPECT_EQ(vesk.fileOpen(path), 53);
+    EXPECT_EQ(messages(), std::vector<std::string>{"File not found"});
+    EXPECT_EQ(vesk.filename(), path);
+
+    EXPECT_EQ(vesk.fileSave(), 0);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(ParameterFileTest, TheGridKeepsItsCountsOnlyWhenTheTimeStepCountStays)
+{
+    ClassVesk vesk;
+    vesk.sound().setStepCounts(16, 4);
+    vesk.sound().setAmplitude(3, 2, 5.0);
+    const std::string path = m_directory.file("steps.vsk");
+    writeBytes(path, oneMapFile(" 16"));
+
+    ASSERT_EQ(vesk.fileOpen(path), 0);
+    EXPECT_EQ(vesk.sound().pitchStepCount(), 8);
+    EXPECT_EQ(vesk.sound().amplitude(3, 2), 5.0);
+
+    writeBytes(path, oneMapFile(" 32"));
+    ASSERT_EQ(vesk.fileOpen(path), 0);
+    EXPECT_EQ(vesk.sound().amplitude(3, 2), 0.0);
+}
+
+TEST_F(ParameterFileTest, SaveFailuresAreReported)
+{
+    ClassVesk vesk;
+    EXPECT_EQ(vesk.fileSave(), 52);
+    EXPECT_EQ(vesk.fileSaveAs(m_directory.file("no/such/dir/x.vsk")), 76);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Bad file name or number", "Path not found"}));
+}
+
+} // namespace
+} // namespace morvane::vesk

@@ -1,0 +1,73 @@
+#include "brevok_startup.h"
+
+#include "automation/local_server.h"
+#include "automation/registry.h"
+#include "automation/server_module.h"
+#include "automation/server_registration.h"
+#include "brevok_dialog.h"
+#include "brevokic.h"
+#include "framework/file_exception.h"
+#include "framework/quit_request.h"
+#include "framework/widgets/application.h"
+
+#include <iostream>
+
+namespace morvane::brevok {
+
+namespace {
+
+// Serves "BREVOK.BREVOKIC" objects until the last one is released. A
+// document whose score object could not be created has reported it; its
+// quit request is dropped, since the server goes on serving its other
+// objects and the document works without a score.
+int serveAutomationClients()
+{
+    framework::ensureApplication();
+    automation::ServerModule module;
+    automation::ObjectFactory factory(module, CBrevokic::ProgId, CBrevokic::ClassId, [] {
+        auto* document = new CBrevokic;
+        framework::takeQuitRequest();
+        return document;
+    });
+    return automation::serveLocalServerClass(CBrevokic::ClassId, factory);
+}
+
+} // namespace
+
+bool startedForAutomation(const std::vector<std::string>& arguments)
+{
+    std::string commandLine;
+    for (const std::string& argument : arguments)
+        commandLine += argument + ' ';
+    for (const char* option : {"Embedding", "Automation"})
+        for (const char* prefix : {"/", "-"})
+            if (commandLine.find(std::string(prefix) + option) != std::string::npos)
+                return true;
+    return false;
+}
+
+void registerBrevok(const std::string& programPath)
+{
+    try {
+        automation::registerLocalServerClass(automation::Registry(), CBrevokic::ProgId,
+                                             CBrevokic::ClassId, programPath);
+    } catch (const framework::FileException&) {
+    }
+}
+
+int runBrevok(const std::vector<std::string>& arguments, const std::string& programPath)
+{
+    if (startedForAutomation(arguments))
+        return serveAutomationClients();
+
+    registerBrevok(programPath);
+    if (!framework::ensureApplication()) {
+        std::cerr << "Brevok: no display to show its window on\n";
+        return 1;
+    }
+    CBrevokDlg dialog(automation::Ref<CBrevokic>::share(new CBrevokic));
+    runMainDialog(dialog);
+    return 0;
+}
+
+} // namespace morvane::brevok

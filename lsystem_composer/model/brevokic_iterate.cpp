@@ -1,0 +1,66 @@
+#include "brevokic.h"
+#include "file_failure_report.h"
+#include "framework/file_exception.h"
+#include "generation_files.h"
+
+namespace morvane::brevok {
+
+using framework::FileException;
+
+namespace {
+
+// Counts the notes of one run for as long as the run lasts.
+class RunNoteCount
+{
+public:
+    explicit RunNoteCount(std::optional<std::uint64_t>& count) : m_count(count) { m_count = 0; }
+    ~RunNoteCount() { m_count.reset(); }
+
+    RunNoteCount(const RunNoteCount&) = delete;
+    RunNoteCount& operator=(const RunNoteCount&) = delete;
+
+private:
+    std::optional<std::uint64_t>& m_count;
+};
+
+} // namespace
+
+std::int32_t CBrevokic::iterate()
+{
+    std::optional<GenerationFiles> files;
+    try {
+        files.emplace(m_limits);
+    } catch (const FileException& failure) {
+        return reportFileFailure(failure);
+    }
+    files->writeAxiom(m_lsystem.axiom);
+    for (std::int32_t pass = 0; pass < m_lsystem.iterationCount; ++pass) {
+        files->finishGeneration();
+        try {
+            if (const int error = files->startPass())
+                return error;
+        } catch (const FileException& failure) {
+            return reportFileFailure(failure);
+        }
+        files->rewritePass(m_lsystem);
+    }
+    files->finishGeneration();
+    // With no pass there is no "Source.tmp", and its absence is what the
+    // removal is for: only a file that stays behind counts as a failure.
+    const std::int32_t result = files->removeSource();
+
+    m_score.setNoteCount(0);
+    m_turtle.reset();
+    WordReader lastGeneration = files->readLastGeneration();
+    {
+        const RunNoteCount counting(m_notesThisRun);
+        std::string_view word;
+        while (lastGeneration.next(word))
+            interpretWord(word);
+    }
+    if (m_lsystem.autoRescale)
+        m_score.scaleActualToTarget();
+    return result;
+}
+
+} // namespace morvane::brevok

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "framework/file.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::brevok {
+
+// Buffered text output to a work file. Lines end with CR LF. It keeps an
+// eye on the disk: once the free space falls below the reserve, writing
+// stops with the disk-full failure, so that a growing generation never
+// fills the disk to the last byte.
+class WorkFileWriter
+{
+public:
+    WorkFileWriter(framework::File& file, std::uint64_t minimumFreeDiskBytes,
+                   std::uint64_t diskCheckInterval);
+
+    void write(std::string_view text);
+    void endLine() { write("\r\n"); }
+    // Hands everything buffered to the file. Throws FileException.
+    void flush();
+    std::uint64_t bytesWritten() const { return m_bytesWritten; }
+
+private:
+    void checkFreeSpace();
+
+    framework::File& m_file;
+    std::string m_buffer;
+    std::uint64_t m_minimumFreeDiskBytes;
+    std::uint64_t m_diskCheckInterval;
+    std::uint64_t m_bytesWritten = 0;
+    std::uint64_t m_nextDiskCheck = 0;
+};
+
+// The words of a text file from its current position on, line after line,
+// each line cut by NextWord. A line ends at a line feed, a carriage return
+// right before it belonging to the line end; a last line without a line end
+// counts as a line.
+class WordReader
+{
+public:
+    explicit WordReader(framework::File& file);
+
+    // The next word; false at the end of the file. The word stays valid
+    // until the next call.
+    bool next(std::string_view& word);
+
+private:
+    bool nextLine();
+    bool refill();
+
+    framework::File& m_file;
+    std::vector<char> m_buffer;
+    std::size_t m_position = 0;
+    std::size_t m_end = 0;
+    bool m_endOfFile = false;
+    // A line that did not fit in what the buffer held.
+    std::string m_longLine;
+    std::string_view m_line;
+};
+
+} // namespace morvane::brevok

@@ -1,0 +1,172 @@
+#include "automation/local_server_socket.h"
+#include "automation/registry.h"
+#include "automation/tests/child_process.h"
+#include "brevok_startup.h"
+#include "brevok_test_support.h"
+#include "brevokic.h"
+#include "framework/tests/scoped_environment.h"
+#include "score.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace morvane;
+using namespace morvane::brevok;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BrevokProgram = MORVANE_BIN_DIR "/Brevok";
+
+// Waits for something another process does; gives up after a generous while.
+bool eventually(const std::function<bool()>& condition)
+{
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// Clients reach Brevok as the program that serves "BREVOK.BREVOKIC", each
+// test with its own registry and socket directory.
+class BrevokServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(m_directory.path() / "run");
+        fs::permissions(m_directory.path() / "run", fs::perms::owner_all);
+        registerBrevok(BrevokProgram);
+    }
+    void TearDown() override { EXPECT_TRUE(eventually([&] { return !serverRunning(); })); }
+
+    std::string socketDirectory() const { return m_directory.file("run/morvane"); }
+
+    bool serverRunning() const
+    {
+        const std::string lock =
+            automation::local_server::lockPath(socketDirectory(), CBrevokic::ClassId);
+        const int descriptor = ::open(lock.c_str(), O_RDWR);
+        if (descriptor < 0)
+            return false;
+        const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+        ::close(descriptor);
+        return held;
+    }
+
+    automation::test_support::ProgramRun runScript(const std::string& script)
+    {
+        std::ofstream(m_directory.file("client.vbs")) << script;
+        return automation::test_support::runProgram(
+            {MORVANE_BIN_DIR "/morvane-script", m_directory.file("client.vbs")},
+            m_directory.path().string());
+    }
+
+    test_support::WorkingDirectory m_directory;
+    framework::test_support::ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR",
+                                                         m_directory.file("run")};
+    framework::test_support::ScopedEnvironment m_registry{"MORVANE_REGISTRY",
+                                                          m_directory.file("registry")};
+};
+
+} // namespace
+
+TEST_F(BrevokServer, StartRegistersTheProgramAsTheClassServer)
+{
+    const automation::Registry registry;
+    EXPECT_EQ(registry.value("BREVOK.BREVOKIC\\CLSID"), "{1462CB81-E978-11CF-917D-444553540000}");
+    EXPECT_EQ(registry.value("CLSID\\{1462CB81-E978-11CF-917D-444553540000}\\LocalServer32"),
+              BrevokProgram);
+    EXPECT_EQ(registry.value("CLSID\\{1462CB81-E978-11CF-917D-444553540000}\\ProgID"),
+              "BREVOK.BREVOKIC");
+}
+
+// The script host creates a document in a Brevok that the automation
+// services start for it, and the document works in the script's directory.
+TEST_F(BrevokServer, TheScriptHostComposesThroughBrevok)
+{
+    const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "b.Axiom = \"a\"\n"
+                               "b.ReplacementRule(\"a\") = \"n +s1 a\"\n"
+                               "b.IterationCount = 3\n"
+                               "Echo b.Iterate\n"
+                               "Echo b.ReplacementRule(\"a\"), b.ReplacementRule(\"z\")\n"
+                               "Echo b.FileSaveAs(\"song.bvk\"), b.Filename\n"
+                               "Set b = Nothing\n");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, "0\nn +s1 a z\n0 song.bvk\n");
+    EXPECT_EQ(test_support::readFile("Target.tmp"), "n\r\n+s1\r\nn\r\n+s1\r\nn +s1 a\r\n");
+
+    // The saved document holds the three notes of the iteration.
+    const auto score = automation::Ref<palvero::CScore>::share(new palvero::CScore);
+    const auto document = automation::Ref<CBrevokic>::share(
+        new CBrevokic(automation::Ref<automation::Dispatch>::share(score.get())));
+    ASSERT_EQ(document->fileOpen("song.bvk"), 0);
+    EXPECT_EQ(document->axiom(), "a");
+    EXPECT_EQ(score->data().notes.size(), 3u);
+}
+
+// Started with the Automation switch, Brevok shows no window and runs until
+// the objects its clients created are released.
+TEST_F(BrevokServer, StartedForAutomationItServesUntilTheLastObjectIsReleased)
+{
+    const pid_t brevok = ::fork();
+    if (brevok == 0) {
+        ::execl(BrevokProgram.c_str(), BrevokProgram.c_str(), "-Automation", nullptr);
+        ::_exit(127);
+    }
+    const std::string socket =
+        automation::local_server::socketPath(socketDirectory(), CBrevokic::ClassId);
+    ASSERT_TRUE(eventually([&] {
+        const int probe = automation::local_server::connectTo(socket);
+        if (probe >= 0)
+            ::close(probe);
+        return probe >= 0;
+    }));
+    EXPECT_EQ(::waitpid(brevok, nullptr, WNOHANG), 0);
+
+    const auto run = runScript("Set first = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "Set second = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "first.Axiom = \"one\"\n"
+                               "Echo first.Axiom, second.Axiom\n"
+                               "Set first = Nothing\n"
+                               "Set second = Nothing\n");
+    EXPECT_EQ(run.output, "one \n");
+
+    int status = -1;
+    const bool ended = eventually([&] { return ::waitpid(brevok, &status, WNOHANG) == brevok; });
+    if (!ended) {
+        ::kill(brevok, SIGKILL);
+        ::waitpid(brevok, &status, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(BrevokCommandLine, AutomationSwitchesAreFoundAnywhere)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        bool forAutomation;
+    } cases[] = {
+        {{}, false},
+        {{"-Embedding"}, true},
+        {{"/Automation"}, true},
+        {{"song.bvk", "x-Embeddingy"}, true},
+        {{"-embedding"}, false},
+        {{"Embedding"}, false},
+    };
+    for (const auto& [arguments, forAutomation] : cases)
+        EXPECT_EQ(startedForAutomation(arguments), forAutomation) << ::testing::PrintToString(arguments);
+}

@@ -1,0 +1,217 @@
+#include "brevok_test_support.h"
+#include "brevokic.h"
+#include "framework/archive_stream.h"
+#include "framework/ui_services.h"
+#include "model/score_archive.h"
+#include "score.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace morvane;
+using namespace morvane::brevok;
+using test_support::bytes;
+using test_support::readFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Documents whose score object is the score server's own, in this process.
+class DocumentFile : public ::testing::Test
+{
+protected:
+    struct Document
+    {
+        automation::Ref<palvero::CScore> score =
+            automation::Ref<palvero::CScore>::share(new palvero::CScore);
+        automation::Ref<CBrevokic> document = automation::Ref<CBrevokic>::share(
+            new CBrevokic(automation::Ref<automation::Dispatch>::share(score.get())));
+
+        CBrevokic* operator->() const { return document.get(); }
+        std::vector<palvero::CNote>& notes() const { return score->data().notes; }
+    };
+
+    static Document composed()
+    {
+        Document made;
+        made->setAxiom("a b");
+        made->setIterationCount(4);
+        made->setAutoRescale(true);
+        made->setReplacementRule("a", "n +s1 a");
+        made->setPitchClassTransformation("major", 3, 4);
+        made->setPitchClassTransformation("major", 15, 11);
+        made.score->noteAdd(1, 0, 0.5, 8.25, 60, 0);
+        made.score->noteAdd(2, 1, 0.5, 7.5, 70, -1);
+        return made;
+    }
+
+    std::vector<framework::RecordedUiCall> messages() const
+    {
+        return m_ui.callsOf(framework::UiCallKind::MessageBox);
+    }
+
+    test_support::WorkingDirectory m_directory;
+    framework::RecordingUiServices m_ui;
+    framework::ScopedUiServices m_installed{m_ui};
+};
+
+std::string storedScore(const palvero::ScoreData& score)
+{
+    std::string out;
+    framework::ArchiveWriter archive(out);
+    palvero::storeScore(archive, score);
+    archive.close();
+    return out;
+}
+
+} // namespace
+
+TEST_F(DocumentFile, SaveWritesTheDocumentDataAndTheScoreAfterIt)
+{
+    Document empty;
+    empty.score->noteAdd(1, 0, 0.5, 8, 60, 0);
+    empty->setFilename("empty.bvk");
+    ASSERT_EQ(empty->fileSave(), 0);
+    // The score's file name follows the document's before it is stored.
+    EXPECT_EQ(empty.score->filename(), "empty.bvk");
+    EXPECT_EQ(readFile("empty.bvk"), bytes("00 00  00 00  02 00  00  00 00 00 00  00 00 00 00") +
+                                         storedScore(empty.score->data()));
+    EXPECT_EQ(fs::directory_iterator(m_directory.path())->path().filename(), "empty.bvk");
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DocumentFile, OpenReadsBackTheDocumentAndItsScore)
+{
+    const Document saved = composed();
+    ASSERT_EQ(saved->fileSaveAs("song.bvk"), 0);
+
+    Document opened;
+    opened->setFilename("other.bvk");
+    ASSERT_EQ(opened->fileOpen("song.bvk"), 0);
+    EXPECT_EQ(opened->filename(), "song.bvk");
+    EXPECT_EQ(opened->axiom(), "a b");
+    EXPECT_EQ(opened->iterationCount(), 4);
+    EXPECT_TRUE(opened->autoRescale());
+    EXPECT_EQ(opened->replacementRule("a"), "n +s1 a");
+    EXPECT_EQ(opened->lsystem().setTypes[0].table.size(), 16u);
+    EXPECT_EQ(opened->pitchClassTransformation("major", 0.25), 4 * OneTwelfth);
+    ASSERT_EQ(opened.notes().size(), 2u);
+    EXPECT_EQ(opened.notes()[1].pFields(), (std::vector<double>{2, 1, 0.5, 7.5, 70, -1}));
+}
+
+TEST_F(DocumentFile, VersionOneDocumentsTakeTheScoreFromAfterTheIterationCount)
+{
+    palvero::ScoreData score;
+    score.notes.emplace_back(3, 1, 2, 9, 50, 0.5);
+    test_support::writeFile("old.bvk", bytes("00 00  00 00  01 00  01 61  02 00 00 00") +
+                                           storedScore(score));
+    Document opened;
+    opened->setAutoRescale(true);
+    ASSERT_EQ(opened->fileOpen("old.bvk"), 0);
+    EXPECT_TRUE(opened->autoRescale());
+    EXPECT_EQ(opened->iterationCount(), 2);
+    ASSERT_EQ(opened.notes().size(), 1u);
+    EXPECT_EQ(opened.notes()[0].pFields(), (std::vector<double>{3, 1, 2, 9, 50, 0.5}));
+}
+
+TEST_F(DocumentFile, AFileThatCannotBeOpenedIsReportedAndChangesNothing)
+{
+    Document document = composed();
+    document->setFilename("mine.bvk");
+    fs::create_directory("folder.bvk");
+    EXPECT_EQ(document->fileOpen("missing.bvk"), 2);
+    EXPECT_EQ(document->fileOpen("folder.bvk"), 5);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0].text, "missing.bvk was not found.");
+    EXPECT_EQ(messages()[0].caption, "Brevok");
+    EXPECT_EQ(messages()[1].text, "Access to folder.bvk was denied.");
+    EXPECT_EQ(document->filename(), "mine.bvk");
+    EXPECT_EQ(document->axiom(), "a b");
+}
+
+// A document that breaks off anywhere fails the read and leaves the
+// document, its file name and its score as they were.
+TEST_F(DocumentFile, AFailedReadLeavesTheDocumentUnchanged)
+{
+    const Document saved = composed();
+    ASSERT_EQ(saved->fileSaveAs("whole.bvk"), 0);
+    const std::string whole = readFile("whole.bvk");
+    for (const std::size_t cut : {0, 1, 5, 20, 60, 90}) {
+        test_support::writeFile("cut.bvk", whole.substr(0, cut));
+        Document document;
+        document->setAxiom("mine");
+        document->setFilename("mine.bvk");
+        document.score->noteAdd(1, 2, 3, 4, 5, 6);
+        automation::ExceptionInfo exception;
+        std::vector<automation::Variant> path{automation::Variant("cut.bvk")};
+        const automation::DispId fileOpen = 5;
+        EXPECT_EQ(document->invoke(fileOpen, automation::InvokeMethod, path, nullptr, &exception),
+                  automation::hresult::Exception)
+            << cut;
+        EXPECT_EQ(exception.description, "Internal application error.");
+        EXPECT_EQ(document->axiom(), "mine") << cut;
+        EXPECT_TRUE(document->lsystem().rules.empty()) << cut;
+        EXPECT_EQ(document->filename(), "mine.bvk") << cut;
+        EXPECT_EQ(document.notes().size(), 1u) << cut;
+    }
+}
+
+TEST_F(DocumentFile, SaveWithoutAFileNameReportsItAndWritesNothing)
+{
+    const Document document = composed();
+    EXPECT_EQ(document->fileSave(), 2);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, " was not found.");
+    EXPECT_TRUE(fs::is_empty(m_directory.path()));
+}
+
+TEST_F(DocumentFile, SaveAsKeepsTheNewNameWhenTheSaveFails)
+{
+    const Document document = composed();
+    EXPECT_EQ(document->fileSaveAs("no/such/dir/song.bvk"), 2);
+    EXPECT_EQ(document->filename(), "no/such/dir/song.bvk");
+    EXPECT_EQ(messages().at(0).text, "no/such/dir/song.bvk was not found.");
+}
+
+// A save that does not complete leaves the old document whole, and a
+// replaced document keeps its permissions.
+TEST_F(DocumentFile, SaveReplacesTheOldDocumentOnlyWhenComplete)
+{
+    const Document first = composed();
+    ASSERT_EQ(first->fileSaveAs("song.bvk"), 0);
+    ::chmod("song.bvk", 0640);
+    const std::string before = readFile("song.bvk");
+
+    auto* failingScore = new test_support::RecordingScore;
+    failingScore->answer(test_support::RecordingScore::SaveToInsideFile, std::int32_t{13});
+    const auto document = automation::Ref<CBrevokic>::share(
+        new CBrevokic(automation::Ref<automation::Dispatch>::share(failingScore)));
+    EXPECT_EQ(document->fileSaveAs("song.bvk"), 13);
+    EXPECT_EQ(readFile("song.bvk"), before);
+    EXPECT_EQ(document->fileSaveAs("new.bvk"), 13);
+    EXPECT_FALSE(fs::exists("new.bvk"));
+
+    first->setAxiom("changed");
+    ASSERT_EQ(first->fileSave(), 0);
+    EXPECT_NE(readFile("song.bvk"), before);
+    EXPECT_EQ(fs::status("song.bvk").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_directory.path()), {}), 1);
+}
+
+TEST_F(DocumentFile, InitializeResetsEverythingButTheScore)
+{
+    const Document document = composed();
+    document->setFilename("song.bvk");
+    document->interpret("+s1");
+    document->initialize();
+    EXPECT_EQ(document->filename(), "");
+    EXPECT_EQ(document->axiom(), "");
+    EXPECT_EQ(document->iterationCount(), 0);
+    EXPECT_FALSE(document->autoRescale());
+    EXPECT_TRUE(document->lsystem().rules.empty());
+    EXPECT_TRUE(document->lsystem().setTypes.empty());
+    EXPECT_EQ(document->turtle().current, CLinTurtle());
+    EXPECT_EQ(document.notes().size(), 2u);
+}

@@ -1,0 +1,244 @@
+#include "automation/dispatch_driver.h"
+#include "automation/local_server_socket.h"
+#include "automation/object_creation.h"
+#include "automation/registry.h"
+#include "automation/server_registration.h"
+#include "child_process.h"
+#include "framework/tests/scoped_environment.h"
+#include "framework/tests/temporary_directory.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <thread>
+
+using namespace morvane;
+using namespace morvane::automation;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Guid TestClassId = Guid::fromText("{6D0A3E21-5B7C-4F7E-9B1A-2C3D4E5F6A7B}");
+constexpr const char* TestProgId = "MORVANE.LOCALTEST";
+
+// Positions in the test server's member table.
+enum Member : DispId
+{
+    Pid = 1,
+    LiveObjects,
+    Echo,
+    Twice,
+    Swap,
+    Append,
+    CurrentDirectory,
+    Environment,
+    Fail,
+    Value,
+};
+
+// Waits for something another process does; gives up after a generous while.
+bool eventually(const std::function<bool()>& condition)
+{
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+std::int32_t int32Of(const Variant& value)
+{
+    std::int32_t number = 0;
+    value.toInt32(number);
+    return number;
+}
+
+// Each test has its own registry and socket directory, and the test
+// server registered as the program that serves its class.
+class LocalServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(m_home.path() / "run");
+        fs::permissions(m_home.path() / "run", fs::perms::owner_all);
+        registerLocalServerClass(Registry(), TestProgId, TestClassId, LOCAL_TEST_SERVER);
+    }
+    void TearDown() override { EXPECT_TRUE(eventually([&] { return !serverRunning(); })); }
+
+    DispatchDriver create()
+    {
+        Ref<Dispatch> object;
+        EXPECT_EQ(createObject(TestProgId, object), hresult::Ok);
+        return DispatchDriver(std::move(object));
+    }
+
+    std::string socketDirectory() const { return (m_home.path() / "run" / "morvane").string(); }
+
+    // The server holds its class's lock for as long as it runs.
+    bool serverRunning() const
+    {
+        const int lock =
+            ::open(local_server::lockPath(socketDirectory(), TestClassId).c_str(), O_RDWR);
+        if (lock < 0)
+            return false;
+        const bool held = ::flock(lock, LOCK_EX | LOCK_NB) != 0;
+        ::close(lock);
+        return held;
+    }
+
+    framework::test_support::TemporaryDirectory m_home;
+    framework::test_support::ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR",
+                                                         (m_home.path() / "run").string()};
+    framework::test_support::ScopedEnvironment m_registry{"MORVANE_REGISTRY",
+                                                          m_home.file("registry")};
+};
+
+} // namespace
+
+TEST_F(LocalServerTest, CallsReachTheServerProcessAndByReferenceValuesComeBack)
+{
+    DispatchDriver object = create();
+    ASSERT_TRUE(object);
+    EXPECT_NE(int32Of(object.get(Pid)), ::getpid());
+    EXPECT_EQ(object.call(Echo, {"text\xE9 with bytes"}), Variant("text\xE9 with bytes"));
+    EXPECT_EQ(object.call(Twice, {1.25}), Variant(2.5));
+    object.put(Value, std::int32_t{17});
+    EXPECT_EQ(object.get(Value), Variant(std::int32_t{17}));
+
+    std::int32_t a = 1;
+    std::int32_t b = 2;
+    object.call(Swap, {Variant::reference(&a), Variant::reference(&b)});
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 1);
+    std::string text = "by";
+    object.call(Append, {Variant::reference(&text), " reference"});
+    EXPECT_EQ(text, "by reference");
+
+    try {
+        object.call(Fail, {});
+        ADD_FAILURE() << "the failure did not travel back";
+    } catch (const DispatchException& failure) {
+        EXPECT_EQ(failure.code(), 1234);
+        EXPECT_EQ(failure.description(), "Failed on purpose.");
+    }
+    EXPECT_THROW(object.call(Echo, {}), DispatchException);
+
+    DispId id = 0;
+    EXPECT_EQ(object.dispatch()->idOfName("echo", &id), hresult::Ok);
+    EXPECT_EQ(id, Echo);
+    EXPECT_EQ(object.dispatch()->idOfName("Nothing", &id), hresult::UnknownName);
+    MemberInfo info;
+    ASSERT_EQ(object.dispatch()->memberInfo(Swap, &info), hresult::Ok);
+    EXPECT_EQ(info.name, "Swap");
+    ASSERT_EQ(info.parameters.size(), 2u);
+    EXPECT_TRUE(info.parameters[0].byReference);
+    EXPECT_EQ(info.parameters[0].type, VarType::I4);
+}
+
+// One server serves every client; each client's calls run in that client's
+// current directory; the server has the environment of the client that
+// started it. The second client is the script host, whose by-reference
+// conversion needs the member information.
+TEST_F(LocalServerTest, OneServerServesEveryClientEachInItsOwnDirectory)
+{
+    const framework::test_support::ScopedEnvironment mark("MORVANE_LOCALTEST_MARK", "marked");
+    fs::create_directory(m_home.path() / "first");
+    fs::create_directory(m_home.path() / "second");
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_home.path() / "first");
+    DispatchDriver first = create();
+    fs::current_path(previous);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.call(CurrentDirectory, {}), Variant(fs::canonical(m_home.path() / "first").string()));
+    EXPECT_EQ(first.call(Environment, {"MORVANE_LOCALTEST_MARK"}), Variant("marked"));
+
+    const std::string script = m_home.file("second/client.vbs");
+    std::ofstream(script) << "Set o = CreateObject(\"MORVANE.LOCALTEST\")\n"
+                             "Echo o.Pid\n"
+                             "Echo o.CurrentDirectory\n"
+                             "Echo o.LiveObjects\n"
+                             "a = 1\n"
+                             "b = 2\n"
+                             "o.Swap a, b\n"
+                             "Echo a, b\n"
+                             "Set o = Nothing\n";
+    const auto run = test_support::runProgram({MORVANE_BIN_DIR "/morvane-script", script},
+                                              (m_home.path() / "second").string());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, std::to_string(int32Of(first.get(Pid))) + "\n" +
+                              fs::canonical(m_home.path() / "second").string() + "\n2\n2 1\n");
+
+    EXPECT_TRUE(eventually([&] { return int32Of(first.get(LiveObjects)) == 1; }));
+    EXPECT_EQ(first.call(CurrentDirectory, {}), Variant(fs::canonical(m_home.path() / "first").string()));
+}
+
+TEST_F(LocalServerTest, TheLastReleaseEndsTheServer)
+{
+    DispatchDriver first = create();
+    DispatchDriver second = create();
+    EXPECT_EQ(int32Of(second.get(LiveObjects)), 2);
+    EXPECT_TRUE(serverRunning());
+    first.release();
+    EXPECT_TRUE(eventually([&] { return int32Of(second.get(LiveObjects)) == 1; }));
+    EXPECT_TRUE(serverRunning());
+    second.release();
+    EXPECT_TRUE(eventually([&] { return !serverRunning(); }));
+    EXPECT_FALSE(fs::exists(local_server::socketPath(socketDirectory(), TestClassId)));
+
+    // The next client starts a new server.
+    DispatchDriver third = create();
+    EXPECT_EQ(third.call(Echo, {"again"}), Variant("again"));
+}
+
+TEST_F(LocalServerTest, AKilledClientReleasesWhatItHeld)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Ref<Dispatch> object;
+        const char answer = createObject(TestProgId, object) == hresult::Ok ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], &answer, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(answer, 'y');
+
+    DispatchDriver survivor = create();
+    EXPECT_EQ(int32Of(survivor.get(LiveObjects)), 2);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(eventually([&] { return int32Of(survivor.get(LiveObjects)) == 1; }));
+}
+
+TEST_F(LocalServerTest, AClientThatBreaksTheProtocolIsDroppedAndOthersGoOn)
+{
+    DispatchDriver object = create();
+    const int raw = local_server::connectTo(local_server::socketPath(socketDirectory(), TestClassId));
+    ASSERT_GE(raw, 0);
+    const std::string hostile("\xFF\xFF\xFF\xFF", 4);
+    ASSERT_TRUE(local_server::sendAll(raw, hostile));
+    char buffer[16];
+    EXPECT_EQ(::read(raw, buffer, sizeof buffer), 0);
+    ::close(raw);
+    EXPECT_EQ(object.call(Echo, {"still here"}), Variant("still here"));
+}
+
+TEST_F(LocalServerTest, AServerProgramThatCannotStartFailsTheCreation)
+{
+    registerLocalServerClass(Registry(), TestProgId, TestClassId, m_home.file("no-such-server"));
+    Ref<Dispatch> object;
+    EXPECT_EQ(createObject(TestProgId, object), hresult::ServerExecutionFailed);
+    EXPECT_FALSE(object);
+}

@@ -1,0 +1,32 @@
+// Every modal dialog runs through one seam, so that tests can play the user:
+// they install a runner that receives the dialog while it is "modal", reads
+// and edits its controls, ends it, and returns its result, all without an
+// event loop or timers.
+#pragma once
+
+#include <functional>
+
+class QDialog;
+
+namespace morvane::framework {
+
+using ModalRunner = std::function<int(QDialog&)>;
+
+// Runs the dialog with the installed runner; by default dialog.exec().
+int runModal(QDialog& dialog);
+
+// Installs a runner for its own lifetime, then restores the previous one.
+class ScopedModalRunner
+{
+public:
+    explicit ScopedModalRunner(ModalRunner runner);
+    ~ScopedModalRunner();
+
+    ScopedModalRunner(const ScopedModalRunner&) = delete;
+    ScopedModalRunner& operator=(const ScopedModalRunner&) = delete;
+
+private:
+    ModalRunner m_previous;
+};
+
+} // namespace morvane::framework

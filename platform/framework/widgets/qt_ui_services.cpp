@@ -1,0 +1,177 @@
+#include "framework/widgets/qt_ui_services.h"
+
+#include "framework/process_start.h"
+#include "framework/widgets/csound_manual.h"
+#include "framework/widgets/file_dialog_names.h"
+#include "framework/widgets/latin1.h"
+#include "framework/widgets/modal_runner.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace morvane::framework {
+
+namespace {
+
+constexpr const char* ManualMissingText =
+    "The Csound manual is not installed.\nInstall the package csound-doc to read it.";
+
+// Dialogs appear over the window the user is working in.
+QWidget* ownerWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QMessageBox::StandardButtons standardButtons(MessageBoxButtons buttons)
+{
+    switch (buttons) {
+    case MessageBoxButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageBoxButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageBoxButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageBoxButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon standardIcon(MessageBoxIcon icon)
+{
+    switch (icon) {
+    case MessageBoxIcon::Stop:
+        return QMessageBox::Critical;
+    case MessageBoxIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageBoxIcon::Information:
+        return QMessageBox::Information;
+    case MessageBoxIcon::Question:
+        return QMessageBox::Question;
+    case MessageBoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The answer for a box closed without a button: the one that stands for
+// "no decision", as Escape gives it.
+int answerWithoutButton(MessageBoxButtons buttons)
+{
+    switch (buttons) {
+    case MessageBoxButtons::OkCancel:
+    case MessageBoxButtons::YesNoCancel:
+        return IdCancel;
+    case MessageBoxButtons::YesNo:
+        return IdNo;
+    case MessageBoxButtons::Ok:
+        break;
+    }
+    return IdOk;
+}
+
+int answerOf(QMessageBox::StandardButton button, MessageBoxButtons buttons)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return IdOk;
+    case QMessageBox::Cancel:
+        return IdCancel;
+    case QMessageBox::Yes:
+        return IdYes;
+    case QMessageBox::No:
+        return IdNo;
+    default:
+        return answerWithoutButton(buttons);
+    }
+}
+
+} // namespace
+
+QtUiServices::QtUiServices(std::vector<std::string> manualCandidates)
+    : m_manualCandidates(std::move(manualCandidates))
+{
+}
+
+QtUiServices::QtUiServices() : QtUiServices(csoundManualCandidates()) {}
+
+int QtUiServices::messageBox(std::string_view text, std::string_view caption,
+                             MessageBoxButtons buttons, MessageBoxIcon icon)
+{
+    QMessageBox box(standardIcon(icon), toQString(caption), toQString(text),
+                    standardButtons(buttons), ownerWindow());
+    if (buttons == MessageBoxButtons::YesNo)
+        box.setEscapeButton(QMessageBox::No);
+    runModal(box);
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked == nullptr ? answerWithoutButton(buttons)
+                              : answerOf(box.standardButton(clicked), buttons);
+}
+
+std::optional<std::string> QtUiServices::fileDialog(const FileDialogRequest& request)
+{
+    // No read-only check box exists here to hide; Qt asks before a save
+    // dialog overwrites a file.
+    QFileDialog dialog(ownerWindow());
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setWindowTitle(request.title.empty() ? (request.save ? "Save As" : "Open")
+                                                : toQString(request.title));
+    const std::string filter = qtNameFilter(request.filter);
+    if (!filter.empty())
+        dialog.setNameFilter(toQString(filter));
+    if (!request.defaultExtension.empty())
+        dialog.setDefaultSuffix(toQString(request.defaultExtension));
+    if (!request.initialName.empty())
+        dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
+    if (runModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty())
+        return std::nullopt;
+    // Paths keep the file system's own bytes.
+    const QByteArray path = QFile::encodeName(chosen.front());
+    return withDefaultExtension(
+        std::string(path.constData(), static_cast<std::size_t>(path.size())),
+        request.defaultExtension);
+}
+
+std::int32_t QtUiServices::shellExecute(std::string_view verb, const std::string& file)
+{
+    return shellOpen(verb, file);
+}
+
+std::int32_t QtUiServices::startProgram(const std::vector<std::string>& argv)
+{
+    return startDetached(argv);
+}
+
+void QtUiServices::showHelp(const std::string& helpFile)
+{
+    if (!isCsoundHelpFile(helpFile)) {
+        shellOpen("open", helpFile);
+        return;
+    }
+    if (const std::optional<std::string> manual = findCsoundManual(m_manualCandidates))
+        shellOpen("open", *manual);
+    else
+        messageBox(ManualMissingText, fromQString(QGuiApplication::applicationDisplayName()),
+                   MessageBoxButtons::Ok, MessageBoxIcon::Information);
+}
+
+void QtUiServices::beginWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtUiServices::endWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace morvane::framework

@@ -1,0 +1,33 @@
+// The UI services on Qt widgets: message boxes, file dialogs and the wait
+// cursor on screen; programs and documents started as the console services
+// start them; "CSOUND.HLP" opens the Csound manual where it is installed.
+#pragma once
+
+#include "framework/ui_services_interface.h"
+
+#include <string>
+#include <vector>
+
+namespace morvane::framework {
+
+class QtUiServices : public UiServices
+{
+public:
+    // manualCandidates: where to look for the Csound manual's contents page.
+    explicit QtUiServices(std::vector<std::string> manualCandidates);
+    QtUiServices();
+
+    int messageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons,
+                   MessageBoxIcon icon) override;
+    std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
+    std::int32_t shellExecute(std::string_view verb, const std::string& file) override;
+    std::int32_t startProgram(const std::vector<std::string>& argv) override;
+    void showHelp(const std::string& helpFile) override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+
+private:
+    std::vector<std::string> m_manualCandidates;
+};
+
+} // namespace morvane::framework

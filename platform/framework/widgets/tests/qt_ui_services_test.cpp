@@ -1,0 +1,182 @@
+#include "framework/tests/scoped_environment.h"
+#include "framework/tests/temporary_directory.h"
+#include "framework/ui_services.h"
+#include "framework/widgets/application.h"
+#include "framework/widgets/modal_runner.h"
+#include "framework/widgets/qt_ui_services.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace morvane::framework {
+namespace {
+
+using test_support::ScopedEnvironment;
+using test_support::TemporaryDirectory;
+
+class QtUiServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(ensureApplication(), nullptr); }
+
+    TemporaryDirectory directory;
+    QtUiServices services{{directory.file("manual/index.html")}};
+};
+
+TEST(ModalRunner, RunsTheInstalledRunnerAndRestoresThePreviousOne)
+{
+    ASSERT_NE(ensureApplication(), nullptr);
+    QDialog dialog;
+    std::vector<std::string> seen;
+    const ScopedModalRunner outer([&](QDialog& shown) {
+        EXPECT_EQ(&shown, &dialog);
+        seen.push_back("outer");
+        return 7;
+    });
+    {
+        const ScopedModalRunner inner([&](QDialog&) {
+            seen.push_back("inner");
+            return 8;
+        });
+        EXPECT_EQ(runModal(dialog), 8);
+    }
+    EXPECT_EQ(runModal(dialog), 7);
+    EXPECT_EQ(seen, (std::vector<std::string>{"inner", "outer"}));
+}
+
+TEST_F(QtUiServicesTest, MessageBoxesShowTheTextAndAnswerWithTheButtonPressed)
+{
+    const struct
+    {
+        MessageBoxButtons buttons;
+        MessageBoxIcon icon;
+        QMessageBox::StandardButton pressed; // NoButton: closed with Escape
+        QMessageBox::StandardButtons shown;
+        QMessageBox::Icon shownIcon;
+        int answer;
+    } cases[] = {
+        {MessageBoxButtons::Ok, MessageBoxIcon::Stop, QMessageBox::Ok, QMessageBox::Ok,
+         QMessageBox::Critical, IdOk},
+        {MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation, QMessageBox::Yes,
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, IdYes},
+        {MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation, QMessageBox::NoButton,
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, IdNo},
+        {MessageBoxButtons::YesNoCancel, MessageBoxIcon::Question, QMessageBox::No,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question, IdNo},
+        {MessageBoxButtons::OkCancel, MessageBoxIcon::Information, QMessageBox::NoButton,
+         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, IdCancel},
+        {MessageBoxButtons::Ok, MessageBoxIcon::None, QMessageBox::NoButton, QMessageBox::Ok,
+         QMessageBox::NoIcon, IdOk},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.answer);
+        const ScopedModalRunner runner([&](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            EXPECT_NE(box, nullptr);
+            if (box == nullptr)
+                return 0;
+            EXPECT_EQ(box->text(), QString::fromUtf8("Caf\u00E9 ist zu.\nWeiter?"));
+            EXPECT_EQ(box->windowTitle(), "TITLE");
+            EXPECT_EQ(box->standardButtons(), entry.shown);
+            EXPECT_EQ(box->icon(), entry.shownIcon);
+            if (entry.pressed == QMessageBox::NoButton)
+                box->reject();
+            else
+                box->button(entry.pressed)->click();
+            return box->result();
+        });
+        EXPECT_EQ(
+            services.messageBox("Caf\xE9 ist zu.\nWeiter?", "TITLE", entry.buttons, entry.icon),
+            entry.answer);
+    }
+}
+
+TEST_F(QtUiServicesTest, SaveDialogOffersTheFiltersAndAppendsTheDefaultExtension)
+{
+    const std::string chosen = directory.file("new score");
+    const ScopedModalRunner runner([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        EXPECT_NE(files, nullptr);
+        if (files == nullptr)
+            return 0;
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(files->nameFilters(), (QStringList{"Morvane score (*.osc)", "All files (*)"}));
+        EXPECT_EQ(files->defaultSuffix(), "osc");
+        EXPECT_FALSE(files->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(files->windowTitle(), "Save score");
+        files->selectFile(QString::fromStdString(chosen));
+        // QFileDialog hides accept() behind its own; the dialog's is the user's OK.
+        static_cast<QDialog*>(files)->accept();
+        return files->result();
+    });
+    const FileDialogRequest request{.save = true,
+                                    .title = "Save score",
+                                    .filter = "Morvane score (*.osc)|*.osc|All files (*.*)|*.*||",
+                                    .defaultExtension = "osc",
+                                    .initialName = "Score00.osc"};
+    EXPECT_EQ(services.fileDialog(request), chosen + ".osc");
+}
+
+TEST_F(QtUiServicesTest, CancelledOpenDialogGivesNoFile)
+{
+    const ScopedModalRunner runner([](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
+        dialog.reject();
+        return dialog.result();
+    });
+    FileDialogRequest request;
+    request.filter = "Midifile (*.mid)|*.mid||";
+    EXPECT_EQ(services.fileDialog(request), std::nullopt);
+}
+
+TEST_F(QtUiServicesTest, CsoundHelpWithoutTheManualSaysItIsNotInstalled)
+{
+    std::vector<std::string> shown;
+    const ScopedModalRunner runner([&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        shown.push_back(box->text().toStdString());
+        box->button(QMessageBox::Ok)->click();
+        return box->result();
+    });
+    services.showHelp("CSOUND.HLP");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("The Csound manual is not installed."), std::string::npos);
+}
+
+TEST_F(QtUiServicesTest, CsoundHelpOpensTheInstalledManual)
+{
+    std::filesystem::create_directories(directory.path() / "manual");
+    const std::string manual = directory.file("manual/index.html");
+    std::ofstream(manual) << "<html></html>";
+    const std::string log = directory.file("shell.log");
+    const std::string shell = directory.file("shell");
+    std::ofstream(shell) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << log << ".tmp'\nmv '" << log
+                         << ".tmp' '" << log << "'\n";
+    std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+    const ScopedEnvironment useShell("MORVANE_SHELL", shell);
+    const ScopedModalRunner noDialogs([](QDialog&) {
+        ADD_FAILURE() << "no dialog expected";
+        return 0;
+    });
+
+    services.showHelp("csound.hlp");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(log) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(log);
+    std::stringstream arguments;
+    arguments << in.rdbuf();
+    EXPECT_EQ(arguments.str(), "open\n" + manual + "\n");
+}
+
+} // namespace
+} // namespace morvane::framework

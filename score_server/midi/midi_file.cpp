@@ -1,0 +1,294 @@
+#include "midi/midi_file.h"
+
+#include "framework/file.h"
+#include "framework/file_exception.h"
+#include "framework/memory_budget.h"
+#include "midi/note_conversion.h"
+#include "midi/tempo_map.h"
+#include "server_module_instance.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
+namespace morvane::palvero {
+
+using namespace automation;
+
+namespace {
+
+constexpr double StartingTempo = 120.0;
+constexpr std::int16_t StartingFormat = 1;
+constexpr std::int16_t StartingDivision = 384;
+
+std::uint32_t microsecondsPerQuarterOf(double beatsPerMinute)
+{
+    return static_cast<std::uint32_t>(60000000.0 / beatsPerMinute);
+}
+
+std::int32_t errorNumberOf(const framework::FileException& failure)
+{
+    return failure.osError() != 0 ? failure.osError() : EIO;
+}
+
+std::int32_t countOf(std::size_t size)
+{
+    constexpr auto Largest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(size < Largest ? size : Largest);
+}
+
+MidiBytes readWholeFile(const std::string& path)
+{
+    constexpr std::size_t Piece = 64 * 1024;
+    framework::File file = framework::File::open(path, framework::OpenMode::ReadOnly);
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0));
+    framework::reserveMemoryFor(size + Piece, 1);
+    MidiBytes bytes;
+    bytes.reserve(size + Piece);
+    bytes.resize(size);
+    std::size_t got = file.read(bytes.data(), size);
+    // Files that report no size, or grew meanwhile, are read on to their end.
+    while (got == bytes.size()) {
+        bytes.resize(got + Piece);
+        got += file.read(bytes.data() + got, Piece);
+    }
+    bytes.resize(got);
+    file.close();
+    return bytes;
+}
+
+// Calls `visit(event, tick)` for the events of the tracks with each one's
+// tick position, the sum of the delta ticks up to it.
+template <class Tracks, class Visit> void forEachTickPosition(Tracks& tracks, Visit visit)
+{
+    for (auto& track : tracks) {
+        std::int64_t tick = 0;
+        for (auto& event : track.events()) {
+            tick += std::max(event.deltaTicks, 0);
+            visit(event, tick);
+        }
+    }
+}
+
+} // namespace
+
+CMidiFile::CMidiFile()
+{
+    palveroModule().objectCreated();
+    initialize();
+}
+
+CMidiFile::~CMidiFile()
+{
+    palveroModule().objectDestroyed();
+}
+
+std::int32_t CMidiFile::close()
+{
+    m_path.reset();
+    return 0;
+}
+
+std::int32_t CMidiFile::noteAdd(double instrument, double start, double length, double octave,
+                                double decibels)
+{
+    const std::optional<std::uint8_t> channel = channelOfInstrument(instrument);
+    if (!channel || !std::isfinite(start) || !std::isfinite(length) || !std::isfinite(octave) ||
+        !std::isfinite(decibels))
+        return 0;
+    const std::size_t trackIndex = *channel + std::size_t{1};
+    if (m_tracks.size() <= trackIndex)
+        m_tracks.resize(trackIndex + 1);
+    const int key = keyOfOctave(octave);
+    const int velocity = velocityOfDecibels(decibels);
+
+    std::vector<MidiEvent>& events = m_tracks[trackIndex].events();
+    MidiEvent noteOn;
+    noteOn.timeSeconds = start;
+    noteOn.setChannelMessage(midi_status::NoteOn, *channel, {key, velocity});
+    MidiEvent noteOff;
+    noteOff.timeSeconds = start + std::max(length, 0.0);
+    noteOff.setChannelMessage(midi_status::NoteOff, *channel, {key, velocity});
+    events.push_back(std::move(noteOn));
+    events.push_back(std::move(noteOff));
+    restartIteration();
+    return countOf(events.size());
+}
+
+void CMidiFile::initialize()
+{
+    m_header = {StartingFormat, StartingDivision};
+    MidiEvent timeSignature;
+    timeSignature.setMeta(meta_type::TimeSignature, {4, 2, 24, 8});
+    MidiEvent tempo;
+    tempo.setTempo(StartingTempo);
+    m_tracks.assign(1, CMidiTrack());
+    m_tracks.front().events() = {std::move(timeSignature), std::move(tempo)};
+    restartIteration();
+}
+
+std::vector<std::span<CMidiTrack>> CMidiFile::tempoScopes()
+{
+    if (m_header.format != 2)
+        return {std::span<CMidiTrack>(m_tracks)};
+    std::vector<std::span<CMidiTrack>> scopes;
+    for (CMidiTrack& track : m_tracks)
+        scopes.emplace_back(&track, 1);
+    return scopes;
+}
+
+void CMidiFile::sort()
+{
+    for (CMidiTrack& track : m_tracks)
+        track.sort();
+    for (const std::span<CMidiTrack> scope : tempoScopes()) {
+        std::vector<const MidiEvent*> tempoEvents;
+        for (const CMidiTrack& track : scope)
+            for (const MidiEvent& event : track.events())
+                if (event.microsecondsPerQuarter())
+                    tempoEvents.push_back(&event);
+        std::stable_sort(
+            tempoEvents.begin(), tempoEvents.end(),
+            [](const MidiEvent* a, const MidiEvent* b) { return a->timeSeconds < b->timeSeconds; });
+        TempoMap tempoMap(m_header.division, microsecondsPerQuarterOf(StartingTempo));
+        for (const MidiEvent* event : tempoEvents)
+            tempoMap.changeAtSeconds(event->timeSeconds, *event->microsecondsPerQuarter());
+
+        for (CMidiTrack& track : scope) {
+            std::int64_t previous = 0;
+            for (MidiEvent& event : track.events()) {
+                const std::int64_t tick = std::max(tempoMap.tickAt(event.timeSeconds), previous);
+                event.deltaTicks = static_cast<std::int32_t>(tick - previous);
+                previous = tick;
+            }
+        }
+    }
+    restartIteration();
+}
+
+void CMidiFile::timeEventsFromTicks()
+{
+    for (const std::span<CMidiTrack> scope : tempoScopes()) {
+        std::vector<std::pair<std::int64_t, std::uint32_t>> changes;
+        forEachTickPosition(scope, [&](const MidiEvent& event, std::int64_t tick) {
+            if (const std::optional<std::uint32_t> microseconds = event.microsecondsPerQuarter())
+                changes.emplace_back(tick, *microseconds);
+        });
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        TempoMap tempoMap(m_header.division, microsecondsPerQuarterOf(StartingTempo));
+        for (const auto& [tick, microseconds] : changes)
+            tempoMap.changeAtTick(tick, microseconds);
+        forEachTickPosition(scope, [&](MidiEvent& event, std::int64_t tick) {
+            event.timeSeconds = tempoMap.secondsAt(tick);
+        });
+    }
+}
+
+double CMidiFile::secondsPerTick()
+{
+    return palvero::secondsPerTick(m_header.division, microsecondsPerQuarterOf(StartingTempo));
+}
+
+void CMidiFile::restartIteration()
+{
+    m_pairing.clear();
+    m_iterationTrack = 0;
+    m_iterationEvent = 0;
+}
+
+std::int32_t CMidiFile::eventIterator(std::int32_t& track, std::int32_t& event, double& instrument,
+                                      double& start, double& length, double& octave,
+                                      double& decibels)
+{
+    if (track != m_iterationTrack || event != m_iterationEvent)
+        m_pairing.clear();
+    while (track >= 0 && event >= 0 && static_cast<std::size_t>(track) < m_tracks.size()) {
+        const std::vector<MidiEvent>& events = m_tracks[static_cast<std::size_t>(track)].events();
+        if (static_cast<std::size_t>(event) >= events.size()) {
+            ++track;
+            event = 0;
+            m_pairing.clear();
+            continue;
+        }
+        const std::optional<PairedNote> note =
+            m_pairing.take(events[static_cast<std::size_t>(event)]);
+        ++event;
+        if (note) {
+            instrument = note->instrument;
+            start = note->start;
+            length = note->length;
+            octave = note->octave;
+            decibels = note->decibels;
+            m_iterationTrack = track;
+            m_iterationEvent = event;
+            return 1;
+        }
+    }
+    restartIteration();
+    return 0;
+}
+
+std::int32_t CMidiFile::open(std::string path)
+{
+    if (path.empty())
+        return ENOENT;
+    m_path = std::move(path);
+    return 0;
+}
+
+std::int32_t CMidiFile::read()
+{
+    if (!m_path)
+        return EBADF;
+    MidiBytes bytes;
+    try {
+        bytes = readWholeFile(*m_path);
+    } catch (const framework::FileException& failure) {
+        return errorNumberOf(failure);
+    }
+    std::optional<StandardMidiFile> file = parseStandardMidiFile(bytes);
+    if (!file)
+        return EINVAL;
+    m_header = {file->header.format, usableDivision(file->header.division)};
+    m_tracks = std::move(file->tracks);
+    timeEventsFromTicks();
+    restartIteration();
+    return 0;
+}
+
+std::int32_t CMidiFile::write()
+{
+    if (!m_path)
+        return EBADF;
+    sort();
+    const MidiBytes bytes = encodeStandardMidiFile(m_header, m_tracks);
+    try {
+        framework::File file = framework::File::open(*m_path, framework::OpenMode::CreateReadWrite);
+        file.write(bytes.data(), bytes.size());
+        file.close();
+    } catch (const framework::FileException& failure) {
+        return errorNumberOf(failure);
+    }
+    return 0;
+}
+
+// The order of the rows is the contract with the clients, which call by position.
+const MemberTable& CMidiFile::memberTable() const
+{
+    static const MemberTable table{
+        method<&CMidiFile::close>("Close"),
+        method<&CMidiFile::noteAdd>("NoteAdd"),
+        method<&CMidiFile::initialize>("Initialize"),
+        method<&CMidiFile::sort>("Sort"),
+        method<&CMidiFile::secondsPerTick>("SecondsPerTick"),
+        method<&CMidiFile::eventIterator>("EventIterator"),
+        method<&CMidiFile::open>("Open"),
+        method<&CMidiFile::read>("Read"),
+        method<&CMidiFile::write>("Write"),
+    };
+    return table;
+}
+
+} // namespace morvane::palvero

@@ -1,0 +1,131 @@
+#include "application_title.h"
+#include "framework/file_exception.h"
+#include "framework/ui_services.h"
+#include "model/csound_command.h"
+#include "model/csound_orchestra_text.h"
+#include "model/csound_score_text.h"
+#include "model/text_files.h"
+#include "score.h"
+
+#include <optional>
+
+// The Csound members: the score and orchestra texts, their names, the
+// command line and rendering.
+
+namespace morvane::palvero {
+
+namespace {
+
+using framework::FileException;
+
+// Tells the user why a file member failed and gives back the cause.
+std::int32_t reportFileFailure(const FileException& failure)
+{
+    framework::uiServices().messageBox(failure.message(), ApplicationTitle,
+                                       framework::MessageBoxButtons::Ok,
+                                       framework::MessageBoxIcon::None);
+    return static_cast<std::int32_t>(failure.cause());
+}
+
+// Runs a writer under the wait cursor; a file failure is reported.
+std::int32_t writeFile(const auto& write)
+{
+    try {
+        framework::WaitCursor wait;
+        write();
+    } catch (const FileException& failure) {
+        return reportFileFailure(failure);
+    }
+    return 0;
+}
+
+// Runs a reader under the wait cursor and adds what it read to the score,
+// also what it read before a file failure, which is then reported.
+std::int32_t readFile(const auto& read, const auto& addRead)
+{
+    std::optional<FileException> failure;
+    {
+        framework::WaitCursor wait;
+        try {
+            read();
+        } catch (const FileException& caught) {
+            failure = caught;
+        }
+        addRead();
+    }
+    return failure ? reportFileFailure(*failure) : 0;
+}
+
+std::int32_t readScoreStatements(ScoreData& score, const std::string& path, ScoreStatements which)
+{
+    ScoreTextAdditions additions;
+    return readFile([&] { readScoreFile(path, which, additions); },
+                    [&] { addToScore(score, std::move(additions)); });
+}
+
+} // namespace
+
+std::string CScore::csoundCommand()
+{
+    return csoundCommandText(m_data, orchestraFilename(), scoreFilename());
+}
+
+std::string CScore::scoreFilename()
+{
+    return csoundScoreFilename(m_data.filename);
+}
+
+std::string CScore::orchestraFilename()
+{
+    return csoundOrchestraFilename(m_data.filename);
+}
+
+std::int32_t CScore::outputSoundfileMix()
+{
+    const std::string orchestraFile = orchestraFilename();
+    const std::string scoreFile = scoreFilename();
+    if (const std::int32_t result = exportScore(scoreFile); result != 0)
+        return result;
+    if (const std::int32_t result = exportArrangement(orchestraFile); result != 0)
+        return result;
+    return framework::uiServices().startProgram(csoundArguments(m_data, orchestraFile, scoreFile));
+}
+
+std::int32_t CScore::importScore(std::string path)
+{
+    return readScoreStatements(m_data, path, ScoreStatements::NotesAndFunctions);
+}
+
+std::int32_t CScore::importFunctions(std::string path)
+{
+    return readScoreStatements(m_data, path, ScoreStatements::FunctionsOnly);
+}
+
+std::int32_t CScore::importOrchestra(std::string path)
+{
+    OrchestraTextReader reader;
+    return readFile([&] { readOrchestraFile(path, reader); },
+                    [&] { addToScore(m_data, std::move(reader.instruments())); });
+}
+
+std::int32_t CScore::exportOrchestra(std::string path)
+{
+    return writeFile([&] { writeTextFile(path, orchestraText(m_data)); });
+}
+
+std::int32_t CScore::exportScore(std::string path)
+{
+    return writeFile([&] { writeScoreFile(path, m_data); });
+}
+
+std::int32_t CScore::exportArrangement(std::string path)
+{
+    return writeFile([&] { writeTextFile(path, arrangementText(m_data)); });
+}
+
+std::int32_t CScore::exportFunctions(std::string path)
+{
+    return writeFile([&] { writeTextFile(path, functionsText(m_data)); });
+}
+
+} // namespace morvane::palvero

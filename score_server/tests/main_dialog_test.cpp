@@ -1,0 +1,324 @@
+#include "score_window_fixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <fstream>
+#include <functional>
+
+using namespace morvane;
+using namespace morvane::palvero;
+using framework::IdNo;
+using framework::IdYes;
+using framework::MessageBoxButtons;
+using framework::MessageBoxIcon;
+using framework::UiCallKind;
+using palvero::test_support::ScoreWindowTest;
+
+namespace {
+
+constexpr const char* ScoreFilter = "Morvane score (*.osc)|*.osc|All files (*.*)|*.*||";
+constexpr const char* ImportFilter =
+    "Morvane score (*.osc)|*.osc|Csound score (*.sco)|*.sco|Csound orchestra (*.orc)|*.orc|"
+    "Midifile (*.mid)|*.mid|Soundfile (*.wav)|*.wav|All files (*.*)|*.*||";
+constexpr const char* SaveAsFilter =
+    "Morvane score (*.osc)|*.osc|Csound score (*.sco)|*.sco|Csound orchestra (*.orc)|*.orc|"
+    "Midifile (*.mid)|*.mid|Data (*.dat)|*.dat|Soundfile (*.wav)|*.wav|All files (*.*)|*.*||";
+constexpr const char* ExportFilter =
+    "Morvane score (*.osc)|*.osc|Csound score (*.sco)|*.sco|Csound orchestra (*.orc)|*.orc|"
+    "Data (*.dat)|*.dat|Midifile (*.mid)|*.mid|Soundfile (*.wav)|*.wav|All files (*.*)|*.*||";
+constexpr const char* CsoundScoreFilter = "Csound score (*.sco)|*.sco|All files (*.*)|*.*||";
+constexpr const char* CsoundOrchestraFilter =
+    "Csound orchestra (*.orc)|*.orc|All files (*.*)|*.*||";
+constexpr const char* MidiFilter = "Midifile (*.mid)|*.mid|All files (*.*)|*.*||";
+
+constexpr const char* TemplateCaption = "Velmorak";
+
+void addNotes(CScore& score)
+{
+    score.noteAdd(1, 0, 1, 8, 60, 0);
+    score.noteAdd(2, 5, 2, 9, 70, 0.5);
+}
+
+std::string menuText(const QMenuBar& bar)
+{
+    std::string text;
+    for (QAction* menuAction : bar.actions()) {
+        text += menuAction->text().toStdString() + ":";
+        for (QAction* item : menuAction->menu()->actions())
+            text += item->isSeparator()
+                        ? std::string(" -")
+                        : " " + item->text().toStdString() + "=" + item->objectName().toStdString();
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(ScoreWindowTest, MenuHoldsEveryCommandInOrder)
+{
+    const QMenuBar* bar = window.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(menuText(*bar),
+              "File: New...=57600 Open...=57601 Save...=57603 Save as...=32774 Close=57602 - "
+              "Import...=32775 Export...=32776\n"
+              "Functions: Import...=32802 Export...=32806 - Edit=32780 Delete all=32805\n"
+              "Orchestra: Import...=32803 Export...=32807 - Edit=32786 Delete all=32778\n"
+              "Score: Import...=32808 Export...=32809 - Scale...=32784 Scale actual to "
+              "target=32801 - Edit...=32782 Delete all notes=32800 - VRML display...=32804 - "
+              "Options...=32787\n"
+              "Midifile: Import...=32810 Export...=32811 - Play...=32793 Edit...=32794\n"
+              "Soundfile: Render=32797 - Play...=32795 Edit...=32796 - Options...=32785\n"
+              "Help: About Palvero...=32798 Csound help...=32799\n");
+    EXPECT_EQ(title(), TemplateCaption);
+}
+
+TEST_F(ScoreWindowTest, FileDialogsAskWithTheirFiltersAndCancelDoesNothing)
+{
+    addNotes(*score);
+    const std::string name = score->filename();
+    const struct
+    {
+        int id;
+        bool save;
+        const char* filter;
+        const char* defaultExtension;
+        std::string initialName;
+    } cases[] = {
+        {57600, true, ScoreFilter, "osc", name},   {57601, false, ImportFilter, "", ""},
+        {32774, true, SaveAsFilter, "osc", name},  {32775, false, ImportFilter, "", ""},
+        {32776, true, ExportFilter, "", ""},       {32802, false, CsoundScoreFilter, "", ""},
+        {32806, true, CsoundScoreFilter, "", ""},  {32803, false, CsoundOrchestraFilter, "", ""},
+        {32808, false, CsoundScoreFilter, "", ""}, {32810, false, MidiFilter, "", ""},
+    };
+    for (const auto& entry : cases) {
+        for (std::optional<std::string> answer :
+             {std::optional<std::string>(), std::optional<std::string>("")}) {
+            SCOPED_TRACE(entry.id);
+            recorder.clearCalls();
+            recorder.queueFileDialogAnswer(answer);
+            trigger(entry.id);
+            const auto calls = recorder.calls();
+            ASSERT_EQ(calls.size(), 1u);
+            ASSERT_EQ(calls[0].kind, UiCallKind::FileDialog);
+            EXPECT_EQ(calls[0].fileDialog.save, entry.save);
+            EXPECT_EQ(calls[0].fileDialog.filter, entry.filter);
+            EXPECT_EQ(calls[0].fileDialog.defaultExtension, entry.defaultExtension);
+            EXPECT_EQ(calls[0].fileDialog.initialName, entry.initialName);
+            EXPECT_EQ(score->noteCount(), 2);
+            EXPECT_EQ(score->filename(), name);
+            EXPECT_EQ(title(), TemplateCaption);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
+TEST_F(ScoreWindowTest, NewStartsAnEmptyScoreSavedUnderTheChosenName)
+{
+    addNotes(*score);
+    score->setFunctions("f1 0 8 10 1");
+    const std::string path = directory.file("fresh.osc");
+    recorder.queueFileDialogAnswer(path);
+    trigger(57600);
+    EXPECT_EQ(score->noteCount(), 0);
+    EXPECT_EQ(score->functions(), "");
+    EXPECT_EQ(score->filename(), path);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(title(), "Morvane Palvero " + path + " 0 notes");
+}
+
+TEST_F(ScoreWindowTest, SaveAsTakesTheNameOnlyOfPathsWithOsc)
+{
+    addNotes(*score);
+    const std::string original = score->filename();
+    for (const char* name : {"a.sco", "A.OSC"}) {
+        recorder.queueFileDialogAnswer(directory.file(name));
+        trigger(32774);
+        EXPECT_TRUE(std::filesystem::exists(directory.file(name))) << name;
+        EXPECT_EQ(score->filename(), original) << name;
+    }
+    const std::string renamed = directory.file("b.osc");
+    recorder.queueFileDialogAnswer(renamed);
+    trigger(32774);
+    EXPECT_TRUE(std::filesystem::exists(renamed));
+    EXPECT_EQ(score->filename(), renamed);
+    // No refresh: the caption shows the new name at the next one.
+    EXPECT_EQ(title(), TemplateCaption);
+    window.refresh();
+    EXPECT_EQ(title(), "Morvane Palvero " + renamed + " 2 notes");
+}
+
+TEST_F(ScoreWindowTest, OpenAndTheImportsReadTheChosenFile)
+{
+    addNotes(*score);
+    const std::string archive = directory.file("kept.osc");
+    ASSERT_EQ(score->exportFile(archive), 0);
+    score->setNoteCount(0);
+
+    recorder.queueFileDialogAnswer(archive);
+    trigger(57601);
+    EXPECT_EQ(score->noteCount(), 2);
+    EXPECT_EQ(title(), "Morvane Palvero " + score->filename() + " 2 notes");
+
+    // The Orchestra import follows the extension: a score text adds notes.
+    const std::string text = directory.file("more.sco");
+    std::ofstream(text) << "i1 0 1 8 60 0\r\ni2 1 1 9 70 0\r\n";
+    recorder.queueFileDialogAnswer(text);
+    trigger(32803);
+    EXPECT_EQ(score->noteCount(), 4);
+    recorder.queueFileDialogAnswer(text);
+    trigger(32808);
+    EXPECT_EQ(score->noteCount(), 6);
+    EXPECT_EQ(title(), "Morvane Palvero " + score->filename() + " 6 notes");
+}
+
+TEST_F(ScoreWindowTest, AFailedArchiveCommandShowsTheFileMessageAndTheWindowStaysOpen)
+{
+    addNotes(*score);
+    const std::string missing = directory.file("missing.osc");
+    recorder.queueFileDialogAnswer(missing);
+    trigger(57601);
+    const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, missing + " was not found.");
+    EXPECT_EQ(messages[0].caption, "PALVERO");
+    EXPECT_EQ(messages[0].buttons, MessageBoxButtons::Ok);
+    EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+    EXPECT_EQ(window.result(), 0);
+    // Open emptied the score before the read failed; the display follows it.
+    EXPECT_EQ(score->noteCount(), 0);
+    EXPECT_EQ(title(), "Morvane Palvero " + score->filename() + " 0 notes");
+}
+
+TEST_F(ScoreWindowTest, RenderAsksFirstAndOnlyYesRenders)
+{
+    addNotes(*score);
+    score->setFilename("song.osc");
+    recorder.queueMessageBoxAnswer(IdNo);
+    trigger(32797);
+    auto messages = recorder.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Are you sure you want to create the soundfile\nsong.wav?\n");
+    EXPECT_EQ(messages[0].caption, "PALVERO");
+    EXPECT_EQ(messages[0].buttons, MessageBoxButtons::YesNo);
+    EXPECT_EQ(messages[0].icon, MessageBoxIcon::Exclamation);
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::StartProgram).empty());
+    // The name was derived and kept all the same.
+    EXPECT_EQ(score->data().outputSoundFilename, "song.wav");
+
+    recorder.queueMessageBoxAnswer(IdYes);
+    trigger(32797);
+    EXPECT_EQ(recorder.callsOf(UiCallKind::StartProgram).size(), 1u);
+    EXPECT_EQ(title(), TemplateCaption);
+}
+
+TEST_F(ScoreWindowTest, CommandsWithoutDialogsActAndRefreshAsMarked)
+{
+    const struct
+    {
+        int id;
+        bool refreshes;
+        std::function<bool(CScore&)> done;
+    } cases[] = {
+        {57602, true, [](CScore& s) { return s.noteCount() == 0 && s.functions().empty(); }},
+        {57603, false, [](CScore& s) { return std::filesystem::exists(s.filename()); }},
+        {32805, false, [](CScore& s) { return s.functions().empty() && s.noteCount() == 2; }},
+        {32778, false,
+         [](CScore& s) { return s.instrumentCount() == 0 && s.data().arrangement.empty(); }},
+        {32807, false, [](CScore& s) { return std::filesystem::exists(s.orchestraFilename()); }},
+        {32809, false, [](CScore& s) { return std::filesystem::exists(s.scoreFilename()); }},
+        {32801, true,
+         [](CScore& s) {
+             return s.data().notes[0].start() == 0 && s.data().notes[1].start() == 240;
+         }},
+        {32800, true, [](CScore& s) { return s.noteCount() == 0; }},
+        {32811, false,
+         [](CScore& s) { return std::filesystem::exists(s.data().outputMidiFilename); }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.id);
+        score->initialize();
+        addNotes(*score);
+        score->setFunctions("f1 0 8 10 1");
+        score->instrumentAdd("flute", "a1 oscil p5, p4, 1\nout a1", 73);
+        score->setArrangement(0, "flute");
+        window.setWindowTitle(TemplateCaption);
+        recorder.clearCalls();
+
+        trigger(entry.id);
+        EXPECT_TRUE(entry.done(*score));
+        EXPECT_EQ(title() != TemplateCaption, entry.refreshes);
+        EXPECT_TRUE(recorder.callsOf(UiCallKind::MessageBox).empty());
+    }
+}
+
+TEST_F(ScoreWindowTest, PlayEditVrmlAndHelpGoThroughTheShell)
+{
+    addNotes(*score);
+    score->setFilename("tune.osc");
+    const struct
+    {
+        int id;
+        UiCallKind kind;
+        const char* verb;
+        const char* file;
+    } cases[] = {
+        {32793, UiCallKind::ShellExecute, "open", "tune.mid"},
+        {32794, UiCallKind::ShellExecute, "edit", "tune.mid"},
+        {32795, UiCallKind::ShellExecute, "open", "tune.wav"},
+        {32796, UiCallKind::ShellExecute, "edit", "tune.wav"},
+        {32804, UiCallKind::ShellExecute, "open", "CSVrml.wrl"},
+        {32799, UiCallKind::ShowHelp, "", "CSOUND.HLP"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.id);
+        recorder.clearCalls();
+        trigger(entry.id);
+        const auto calls = recorder.callsOf(entry.kind);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].verb, entry.verb);
+        EXPECT_EQ(calls[0].file, entry.file);
+    }
+    EXPECT_TRUE(std::filesystem::exists(directory.file("CSVrml.wrl")));
+    EXPECT_TRUE(std::filesystem::exists(directory.file("tune.mid")));
+    EXPECT_EQ(title(), TemplateCaption);
+}
+
+TEST_F(ScoreWindowTest, DialogCommandsNotYetBuiltLeaveTheScoreAlone)
+{
+    addNotes(*score);
+    for (int id : {32780, 32786, 32782, 32787, 32785, 32798}) {
+        trigger(id);
+        EXPECT_EQ(score->noteCount(), 2) << id;
+    }
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::MessageBox).empty());
+}
+
+TEST_F(ScoreWindowTest, ResizingRefreshesTheCaptionAndRepaintsTheDisplay)
+{
+    addNotes(*score);
+    EXPECT_EQ(title(), TemplateCaption);
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    window.show();
+    EXPECT_EQ(title(), "Morvane Palvero " + score->filename() + " 2 notes");
+
+    window.setWindowState(Qt::WindowNoState);
+    score->noteAdd(3, 9, 1, 10, 80, 0);
+    recorder.clearCalls();
+    window.resize(320, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(title(), "Morvane Palvero " + score->filename() + " 3 notes");
+    // The display paints under the wait cursor.
+    EXPECT_FALSE(recorder.callsOf(UiCallKind::BeginWaitCursor).empty());
+
+    // An empty score paints nothing at all.
+    score->setNoteCount(0);
+    window.refresh();
+    QApplication::processEvents();
+    recorder.clearCalls();
+    window.resize(300, 180);
+    QApplication::processEvents();
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::BeginWaitCursor).empty());
+    EXPECT_EQ(title(), "Morvane Palvero " + score->filename() + " 0 notes");
+    window.hide();
+}
