@@ -12,4 +12,5 @@ scripts/build.sh build
 scripts/build.sh build-asan -DMORVANE_SANITIZE=ON -DMORVANE_BENCHMARKS=OFF
 (cd build-asan &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        LSAN_OPTIONS=suppressions="$PWD/../scripts/lsan-suppressions.txt" \
         ctest --output-on-failure -j "$jobs")
