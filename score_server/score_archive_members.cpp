@@ -1,4 +1,3 @@
-#include "application_title.h"
 #include "framework/archive_stream.h"
 #include "framework/atomic_file.h"
 #include "framework/file.h"
@@ -6,6 +5,7 @@
 #include "framework/ui_services.h"
 #include "model/score_archive.h"
 #include "score.h"
+#include "score_messages.h"
 
 #include <limits>
 
@@ -111,10 +111,7 @@ std::int32_t endOffset(const File& file)
 
 template <class Failure> std::int32_t reportInsideFileFailure(const Failure& failure)
 {
-    framework::uiServices().messageBox(failure.message(), ApplicationTitle,
-                                       framework::MessageBoxButtons::Ok,
-                                       framework::MessageBoxIcon::Exclamation);
-    return static_cast<std::int32_t>(failure.cause());
+    return reportFailure(failure, framework::MessageBoxIcon::Exclamation);
 }
 
 } // namespace

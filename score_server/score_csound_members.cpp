@@ -1,4 +1,3 @@
-#include "application_title.h"
 #include "framework/file_exception.h"
 #include "framework/ui_services.h"
 #include "model/csound_command.h"
@@ -6,6 +5,7 @@
 #include "model/csound_score_text.h"
 #include "model/text_files.h"
 #include "score.h"
+#include "score_messages.h"
 
 #include <optional>
 
@@ -18,15 +18,6 @@ namespace {
 
 using framework::FileException;
 
-// Tells the user why a file member failed and gives back the cause.
-std::int32_t reportFileFailure(const FileException& failure)
-{
-    framework::uiServices().messageBox(failure.message(), ApplicationTitle,
-                                       framework::MessageBoxButtons::Ok,
-                                       framework::MessageBoxIcon::None);
-    return static_cast<std::int32_t>(failure.cause());
-}
-
 // Runs a writer under the wait cursor; a file failure is reported.
 std::int32_t writeFile(const auto& write)
 {
@@ -34,7 +25,7 @@ std::int32_t writeFile(const auto& write)
         framework::WaitCursor wait;
         write();
     } catch (const FileException& failure) {
-        return reportFileFailure(failure);
+        return reportFailure(failure);
     }
     return 0;
 }
@@ -53,7 +44,7 @@ std::int32_t readFile(const auto& read, const auto& addRead)
         }
         addRead();
     }
-    return failure ? reportFileFailure(*failure) : 0;
+    return failure ? reportFailure(*failure) : 0;
 }
 
 std::int32_t readScoreStatements(ScoreData& score, const std::string& path, ScoreStatements which)

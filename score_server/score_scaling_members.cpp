@@ -1,7 +1,7 @@
-#include "application_title.h"
 #include "framework/ui_services.h"
 #include "model/scaling.h"
 #include "score.h"
+#include "score_messages.h"
 
 namespace morvane::palvero {
 
@@ -11,9 +11,7 @@ constexpr const char* ScaleFailureText = "Unidentified exception in CScore::Scal
 
 void reportScaleFailure()
 {
-    framework::uiServices().messageBox(ScaleFailureText, ApplicationTitle,
-                                       framework::MessageBoxButtons::Ok,
-                                       framework::MessageBoxIcon::None);
+    showScoreMessage(ScaleFailureText);
 }
 
 void writeScaleValues(const ScaleValues& values, const std::array<double*, 12>& targets)

@@ -1,4 +1,3 @@
-#include "application_title.h"
 #include "framework/file_exception.h"
 #include "framework/ui_services.h"
 #include "model/number_table.h"
@@ -6,6 +5,7 @@
 #include "model/text_files.h"
 #include "model/vrml_scene.h"
 #include "score.h"
+#include "score_messages.h"
 
 #include <optional>
 
@@ -31,12 +31,6 @@ constexpr std::int32_t NotOpened = 1;
 constexpr std::int32_t NotWrittenWhole = -1;
 // ImportAllText's result, whatever happened.
 constexpr std::int32_t ImportResult = -1;
-
-void showMessage(std::string_view text)
-{
-    framework::uiServices().messageBox(text, ApplicationTitle, framework::MessageBoxButtons::Ok,
-                                       framework::MessageBoxIcon::None);
-}
 
 // The file created, or emptied when it exists; nothing when it cannot be.
 std::optional<File> openForWriting(const std::string& path)
@@ -80,14 +74,14 @@ std::int32_t CScore::exportAllText(std::string path)
             opened = writeOpenedFile(path, textDump(m_data));
         }
         if (!opened) {
-            showMessage(DumpOpenFailure);
+            showScoreMessage(DumpOpenFailure);
             return NotOpened;
         }
         return Written;
     } catch (const FileException& failure) {
-        showMessage(failure.message());
+        showScoreMessage(failure.message());
     } catch (...) {
-        showMessage(DumpWriteFailure);
+        showScoreMessage(DumpWriteFailure);
     }
     return NotWrittenWhole;
 }
@@ -105,9 +99,9 @@ std::int32_t CScore::importAllText(std::string path)
         }
         settings.applyTo(m_data);
     } catch (const FileException& failure) {
-        showMessage(failure.message());
+        showScoreMessage(failure.message());
     } catch (...) {
-        showMessage(DumpReadFailure);
+        showScoreMessage(DumpReadFailure);
     }
     return ImportResult;
 }
@@ -121,7 +115,7 @@ std::int32_t CScore::exportVrml(std::string path)
         opened = writeOpenedFile(path, vrmlScene(m_data));
     }
     if (!opened) {
-        showMessage(SceneOpenFailure);
+        showScoreMessage(SceneOpenFailure);
         return NotOpened;
     }
     return Written;
@@ -133,7 +127,7 @@ std::int32_t CScore::exportData(std::string path)
         framework::WaitCursor wait;
         writeTextFile(path, numberTable(m_data));
     } catch (const FileException& failure) {
-        showMessage(failure.message());
+        showScoreMessage(failure.message());
         return static_cast<std::int32_t>(failure.cause());
     }
     return Written;
