@@ -23,14 +23,14 @@ bool isSeparator(char c)
 void CNote::setOpcode(std::string_view text)
 {
     if (!text.empty())
-        opcode_ = text.front();
+        m_opcode = text.front();
 }
 
 double CNote::pField(std::int64_t index) const
 {
-    if (index < 0 || static_cast<std::uint64_t>(index) >= pFields_.size())
+    if (index < 0 || static_cast<std::uint64_t>(index) >= m_pFields.size())
         return 0.0;
-    return pFields_[static_cast<std::size_t>(index)];
+    return m_pFields[static_cast<std::size_t>(index)];
 }
 
 void CNote::setPField(std::int64_t index, double value)
@@ -38,16 +38,16 @@ void CNote::setPField(std::int64_t index, double value)
     if (index < 0)
         return;
     const auto position = static_cast<std::size_t>(index);
-    if (position >= pFields_.size())
-        pFields_.resize(position + 1, 0.0);
-    pFields_[position] = value;
+    if (position >= m_pFields.size())
+        m_pFields.resize(position + 1, 0.0);
+    m_pFields[position] = value;
 }
 
 void CNote::appendText(std::string& out) const
 {
-    out += opcode_;
+    out += m_opcode;
     out += ' ';
-    for (double value : pFields_) {
+    for (double value : m_pFields) {
         out += ' ';
         framework::appendGeneral(out, value, PFieldDigits);
     }
@@ -55,11 +55,11 @@ void CNote::appendText(std::string& out) const
 
 void CNote::appendTextTempered(std::string& out, double divisions) const
 {
-    out += opcode_;
+    out += m_opcode;
     out += ' ';
-    for (std::size_t i = 0; i < pFields_.size(); ++i) {
+    for (std::size_t i = 0; i < m_pFields.size(); ++i) {
         out += ' ';
-        const double value = i == OctaveField ? temperedPitch(pFields_[i], divisions) : pFields_[i];
+        const double value = i == OctaveField ? temperedPitch(m_pFields[i], divisions) : m_pFields[i];
         framework::appendGeneral(out, value, PFieldDigits);
     }
 }
@@ -80,7 +80,7 @@ std::string CNote::textTempered(double divisions) const
 
 void CNote::setText(std::string_view text)
 {
-    pFields_.clear();
+    m_pFields.clear();
     std::size_t position = 0;
     while (position < text.size()) {
         while (position < text.size() && isSeparator(text[position]))
@@ -89,7 +89,7 @@ void CNote::setText(std::string_view text)
         while (end < text.size() && !isSeparator(text[end]))
             ++end;
         if (end > position)
-            pFields_.push_back(
+            m_pFields.push_back(
                 framework::parseLeadingDouble(text.substr(position, end - position)));
         position = end;
     }

@@ -24,18 +24,18 @@ public:
         PanField = 5,
     };
 
-    CNote() : pFields_(DimensionCount, 0.0) {}
+    CNote() : m_pFields(DimensionCount, 0.0) {}
     CNote(double instrument, double start, double length, double octave, double decibels,
           double pan)
-        : pFields_{instrument, start, length, octave, decibels, pan}
+        : m_pFields{instrument, start, length, octave, decibels, pan}
     {
     }
 
-    char opcode() const { return opcode_; }
-    std::string opcodeText() const { return std::string(1, opcode_); }
+    char opcode() const { return m_opcode; }
+    std::string opcodeText() const { return std::string(1, m_opcode); }
     // The opcode becomes the first character of the text; an empty text changes nothing.
     void setOpcode(std::string_view text);
-    void setOpcode(char opcode) { opcode_ = opcode; }
+    void setOpcode(char opcode) { m_opcode = opcode; }
 
     // A read outside the p-fields gives 0.0; a write past the end grows the
     // list with 0.0 first; a write at a negative index does nothing.
@@ -55,8 +55,8 @@ public:
     void setDecibels(double value) { setPField(DecibelsField, value); }
     void setPan(double value) { setPField(PanField, value); }
 
-    const std::vector<double>& pFields() const { return pFields_; }
-    std::vector<double>& pFields() { return pFields_; }
+    const std::vector<double>& pFields() const { return m_pFields; }
+    std::vector<double>& pFields() { return m_pFields; }
 
     // The text form: the opcode, one blank, then each p-field after a blank
     // with nine significant digits. No line end.
@@ -71,8 +71,8 @@ public:
     void setText(std::string_view text);
 
 private:
-    char opcode_ = 'i';
-    std::vector<double> pFields_;
+    char m_opcode = 'i';
+    std::vector<double> m_pFields;
 };
 
 // The pitch in equal temperament of `divisions` steps an octave: the step
