@@ -26,7 +26,9 @@ constexpr const char* TurtleWords = "n +s0.25 [ +o0.0833 n ] *d1.01 +p0.1 n -s0.
 // is made of turtle words.
 LSystem tenfoldRules()
 {
-    LSystem lsystem{.axiom = "a", .iterationCount = Generations};
+    LSystem lsystem;
+    lsystem.axiom.assign(1, 'a');
+    lsystem.iterationCount = Generations;
     const std::string symbols = "abcdefg";
     for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
         std::string tenWords;
@@ -64,9 +66,8 @@ public:
     {
         return automation::hresult::MemberNotFound;
     }
-    automation::HResult invoke(automation::DispId id, std::uint16_t,
-                               std::span<automation::Variant>, automation::Variant* result,
-                               automation::ExceptionInfo*) override
+    automation::HResult invoke(automation::DispId id, std::uint16_t, std::span<automation::Variant>,
+                               automation::Variant* result, automation::ExceptionInfo*) override
     {
         constexpr automation::DispId NoteAdd = 43;
         if (id == NoteAdd)

@@ -58,7 +58,7 @@ constexpr std::array<int, 12> TableEntriesInExchangeOrder = {1, 0, 10, 11, 2, 3,
 // The row of buttons under each list: Add, First, Prev, Next, Last, Delete.
 constexpr std::array<int, 6> RuleButtons = {1006, 1007, 1008, 1009, 1010, 1011};
 constexpr std::array<int, 6> SetTypeButtons = {1020, 1021, 1022, 1023, 1024, 1025};
-constexpr std::array<const char*, 6> ButtonTexts = {"&Add",  "&First", "&Prev",
+constexpr std::array<const char*, 6> ButtonTexts = {"&Add",   "&First", "&Prev",
                                                     "&N ext", "&Last",  "&Delete"};
 
 std::int32_t countOf(std::size_t size)
@@ -475,8 +475,8 @@ void CBrevokDlg::moveTo(List list, Move move)
 void CBrevokDlg::deleteElement(List list)
 {
     LSystem& lsystem = m_document->lsystem();
-    const auto index = static_cast<std::size_t>(list == List::Rules ? m_shown.ruleIndex
-                                                                    : m_shown.setIndex);
+    const auto index =
+        static_cast<std::size_t>(list == List::Rules ? m_shown.ruleIndex : m_shown.setIndex);
     if (list == List::Rules && index < lsystem.rules.size())
         lsystem.rules.erase(lsystem.rules.begin() + static_cast<std::ptrdiff_t>(index));
     else if (list == List::SetTypes && index < lsystem.setTypes.size())

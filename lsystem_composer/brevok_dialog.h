@@ -23,8 +23,7 @@ class CBrevokDlg : public framework::TemplateDialog
 {
 public:
     static constexpr const char* Caption = "Context-Free Brevok Music with Pitch-Class Set Types";
-    static constexpr const char* FileFilter =
-        "Brevokic files (*.bvk)|*.bvk|All files (*.*)|*.*|";
+    static constexpr const char* FileFilter = "Brevokic files (*.bvk)|*.bvk|All files (*.*)|*.*|";
 
     // Menu command ids, the objectNames of the menu actions.
     enum Command

@@ -59,7 +59,8 @@ std::int32_t CScore::createdScoreCount()
 std::string CScore::outputMidiFilename()
 {
     if (m_data.outputMidiFilename.empty())
-        m_data.outputMidiFilename = framework::replaceExtensionAfterFirstDot(m_data.filename, "mid");
+        m_data.outputMidiFilename =
+            framework::replaceExtensionAfterFirstDot(m_data.filename, "mid");
     return m_data.outputMidiFilename;
 }
 
@@ -225,7 +226,7 @@ std::int32_t CScore::instrumentSet(std::int32_t index, std::string name, std::st
     if (index < 0 || static_cast<std::size_t>(index) >= m_data.instruments.size())
         return 0;
     m_data.instruments[static_cast<std::size_t>(index)] = {std::move(name), std::move(definition),
-                                                          program};
+                                                           program};
     return 1;
 }
 

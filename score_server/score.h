@@ -37,7 +37,10 @@ public:
     std::string outputMidiFilename();
     void setOutputMidiFilename(std::string value) { m_data.outputMidiFilename = std::move(value); }
     std::string outputSoundFilename();
-    void setOutputSoundFilename(std::string value) { m_data.outputSoundFilename = std::move(value); }
+    void setOutputSoundFilename(std::string value)
+    {
+        m_data.outputSoundFilename = std::move(value);
+    }
     double divisionsPerOctave() { return m_data.divisionsPerOctave; }
     void setDivisionsPerOctave(double value) { m_data.divisionsPerOctave = value; }
     bool useEqualTemperament() { return m_data.useEqualTemperament != 0; }

@@ -27,8 +27,8 @@ FormHutchinsonParameters::FormHutchinsonParameters(ClassVesk& vesk, QWidget* par
     placeInTwips(*m_grid, QRect(120, 120, 7092, 3972));
     QPushButton* add = addButton(*this, "CommandAddTransformation", "&Add transformation",
                                  QRect(120, 4200, 1932, 372));
-    QPushButton* remove = addButton(*this, "CommandDeleteTransformation",
-                                    "&Delete transformation", QRect(2160, 4200, 1932, 372));
+    QPushButton* remove = addButton(*this, "CommandDeleteTransformation", "&Delete transformation",
+                                    QRect(2160, 4200, 1932, 372));
 
     connect(add, &QPushButton::clicked, this, &FormHutchinsonParameters::addTransformation);
     connect(remove, &QPushButton::clicked, this, &FormHutchinsonParameters::deleteTransformation);

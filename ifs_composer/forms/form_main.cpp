@@ -73,8 +73,7 @@ QString currentTimeText()
     return QStringLiteral("Now ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 }
 
-template <typename Window>
-void bringToFront(Window& window)
+template <typename Window> void bringToFront(Window& window)
 {
     window.show();
     window.raise();
@@ -186,7 +185,8 @@ std::uint64_t FormMain::iterateSystem(std::optional<std::uint64_t> stepLimit)
     if (m_iterating || m_rendering) {
         return 0;
     }
-    const ScopedFlag iterating(m_iterating, *this, [](FormMain& window) { window.updateCommands(); });
+    const ScopedFlag iterating(m_iterating, *this,
+                               [](FormMain& window) { window.updateCommands(); });
     ClassVesk& model = vesk();
     m_plot->clear();
     for (const char* key : kPanelKeys) {
@@ -232,8 +232,9 @@ std::uint64_t FormMain::iterateSystem(std::optional<std::uint64_t> stepLimit)
 void FormMain::showProgress(const Progress& progress)
 {
     panel("Status").setText(QStringLiteral("Iterating"));
-    panel("Iteration").setText(
-        framework::toQString("Iteration " + numberText(static_cast<double>(progress.step))));
+    panel("Iteration")
+        .setText(
+            framework::toQString("Iteration " + numberText(static_cast<double>(progress.step))));
     panel("CurrentTime").setText(currentTimeText());
     panel("Measure").setText(
         framework::toQString("Max Measure " + numberText(progress.largestCount)));

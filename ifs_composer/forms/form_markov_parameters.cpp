@@ -24,10 +24,10 @@ FormMarkovParameters::FormMarkovParameters(ClassVesk& vesk, QWidget* parent)
     setUpParameterWindow(*this, "Markov Operator", QRect(912, 1236, 5772, 4704));
     m_grid->setObjectName(QStringLiteral("GridMarkov"));
     placeInTwips(*m_grid, QRect(120, 120, 5532, 3972));
-    QPushButton* row = addButton(*this, "CommandSetRowToUnity", "Set &row to unity",
-                                 QRect(120, 4200, 1332, 372));
-    QPushButton* all = addButton(*this, "CommandSetAllToUnity", "Set &all to unity",
-                                 QRect(1560, 4200, 1332, 372));
+    QPushButton* row =
+        addButton(*this, "CommandSetRowToUnity", "Set &row to unity", QRect(120, 4200, 1332, 372));
+    QPushButton* all =
+        addButton(*this, "CommandSetAllToUnity", "Set &all to unity", QRect(1560, 4200, 1332, 372));
     QPushButton* normalise =
         addButton(*this, "CommandNormalize", "&Normalize", QRect(3000, 4200, 1332, 372));
 

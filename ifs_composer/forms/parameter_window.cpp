@@ -10,8 +10,8 @@ namespace {
 
 QRect inPixels(const QRect& twipsGeometry)
 {
-    return QRect(twips(twipsGeometry.x()), twips(twipsGeometry.y()),
-                 twips(twipsGeometry.width()), twips(twipsGeometry.height()));
+    return QRect(twips(twipsGeometry.x()), twips(twipsGeometry.y()), twips(twipsGeometry.width()),
+                 twips(twipsGeometry.height()));
 }
 
 } // namespace

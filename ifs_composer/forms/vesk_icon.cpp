@@ -22,8 +22,11 @@ QIcon veskIcon()
         const auto corner = static_cast<int>(random.next() * 3.0);
         x = (x + kCorners[corner][0]) / 2.0;
         y = (y + kCorners[corner][1]) / 2.0;
-        const QRgb colour = corner == 0 ? qRgb(255, 160, 0) : corner == 1 ? qRgb(255, 64, 32) : qRgb(255, 220, 64);
-        image.setPixel(static_cast<int>(x * (kSize - 1)), static_cast<int>(y * (kSize - 1)), colour);
+        const QRgb colour = corner == 0   ? qRgb(255, 160, 0)
+                            : corner == 1 ? qRgb(255, 64, 32)
+                                          : qRgb(255, 220, 64);
+        image.setPixel(static_cast<int>(x * (kSize - 1)), static_cast<int>(y * (kSize - 1)),
+                       colour);
     }
     return QIcon(QPixmap::fromImage(image));
 }

@@ -50,13 +50,15 @@ void appendPartial(std::vector<std::int16_t>& words, std::span<const float> ampl
 {
     words.push_back(kAmplitudeTrack);
     for (std::size_t j = 0; j < amplitudes.size(); ++j) {
-        appendWord(words, static_cast<double>(kMillisecondsPerTimeStep) * static_cast<double>(j + 1));
+        appendWord(words,
+                   static_cast<double>(kMillisecondsPerTimeStep) * static_cast<double>(j + 1));
         appendWord(words, static_cast<double>(amplitudes[j]) * factor);
     }
     words.push_back(kEndOfTrack);
     words.push_back(kFrequencyTrack);
     for (std::size_t j = 0; j < amplitudes.size(); ++j) {
-        appendWord(words, static_cast<double>(kMillisecondsPerTimeStep) * static_cast<double>(j + 1));
+        appendWord(words,
+                   static_cast<double>(kMillisecondsPerTimeStep) * static_cast<double>(j + 1));
         words.push_back(frequency);
     }
     words.push_back(kEndOfTrack);

@@ -153,8 +153,6 @@ void ClassSound::amplitudeNormalize()
     }
 }
 
-
-
 std::int32_t ClassSound::soundfilePlay()
 {
     std::int32_t task = 0;

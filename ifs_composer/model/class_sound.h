@@ -123,8 +123,7 @@ private:
 
     std::size_t cellIndex(std::int32_t timeStep, std::int32_t pitchStep) const
     {
-        return static_cast<std::size_t>(pitchStep - 1) *
-                   static_cast<std::size_t>(m_timeStepCount) +
+        return static_cast<std::size_t>(pitchStep - 1) * static_cast<std::size_t>(m_timeStepCount) +
                static_cast<std::size_t>(timeStep - 1);
     }
     bool contains(std::int32_t timeStep, std::int32_t pitchStep) const

@@ -112,7 +112,8 @@ IfsOperators parseFractintSystem(std::string_view text)
         const MapFields& fields = maps[static_cast<std::size_t>(map - 1)];
         for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
              ++coefficient) {
-            operators.coefficient(coefficient, map) = fields[static_cast<std::size_t>(coefficient - 1)];
+            operators.coefficient(coefficient, map) =
+                fields[static_cast<std::size_t>(coefficient - 1)];
         }
         const double probability = fields[kFieldsPerMap - 1];
         for (std::int32_t column = 1; column <= mapCount; ++column) {

@@ -124,7 +124,8 @@ private:
             return false;
         }
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
+            const char c =
+                text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
             if (c != upper[i]) {
                 return false;
             }

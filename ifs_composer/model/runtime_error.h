@@ -61,8 +61,7 @@ std::int32_t reportError(const RuntimeError& error);
 // Runs body and returns 0; when it fails with a run-time error, a file
 // failure or an allocation failure, reports that as the run time's error and
 // returns its number.
-template <typename Body>
-std::int32_t runReportingErrors(Body&& body)
+template <typename Body> std::int32_t runReportingErrors(Body&& body)
 {
     try {
         body();

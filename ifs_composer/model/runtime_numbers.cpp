@@ -3,14 +3,15 @@
 #include "framework/number_text.h"
 #include "ifs_composer/model/runtime_error.h"
 
+#include <array>
+#include <charconv>
 #include <limits>
 
 namespace morvane::vesk {
 
 namespace {
 
-template <typename Integer>
-Integer roundedInto(double value)
+template <typename Integer> Integer roundedInto(double value)
 {
     const double rounded = roundHalfEven(value);
     if (!(rounded >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
@@ -103,13 +104,24 @@ std::int16_t toInteger(double value)
 std::string numberText(double value)
 {
     std::string text = std::signbit(value) ? "" : " ";
-    text += framework::formatShortest(value);
+    text += plainNumberText(value);
     return text;
 }
 
 std::string plainNumberText(double value)
 {
-    return framework::formatShortest(value);
+    // Plain decimals where they read well, an exponent beyond; both the
+    // shortest digits that read back to the same value.
+    constexpr double kSmallestPlain = 1e-4;
+    constexpr double kLargestPlain = 1e15;
+    const double magnitude = std::fabs(value);
+    const bool plain =
+        magnitude == 0.0 || (magnitude >= kSmallestPlain && magnitude < kLargestPlain);
+    std::array<char, 64> buffer;
+    const auto result = plain ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                              std::chars_format::fixed)
+                              : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
 }
 
 double valueOfText(std::string_view text)

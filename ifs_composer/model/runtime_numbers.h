@@ -30,7 +30,8 @@ std::int32_t toLong(double value);
 std::int16_t toInteger(double value);
 
 // The text of a number with a blank in front when it is not negative, the
-// shortest that reads back to the same value: " 240", "-0.5", " 1e+21".
+// shortest that reads back to the same value, with an exponent only below
+// 1e-4 and from 1e15 on: " 240", "-0.5", " 300000", " 1e+21".
 std::string numberText(double value);
 
 // The same text without the blank in front: "240", "-0.5".

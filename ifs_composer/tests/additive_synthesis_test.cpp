@@ -27,7 +27,7 @@ TEST(AdditiveSynthesis, APartialIsAnAmplitudeTrackAndAFrequencyTrack)
     const float amplitudes[] = {1.5f, 2.5f, 100.0f};
     appendPartial(words, amplitudes, 1.0, 440);
     EXPECT_EQ(words, (std::vector<std::int16_t>{-1, 5, 2, 10, 2, 15, 100, 32767, -2, 5, 440, 10,
-                                                 440, 15, 440, 32767}));
+                                                440, 15, 440, 32767}));
 }
 
 TEST(AdditiveSynthesis, AWordOutOfRangeStopsThePartialAfterTheWordsBeforeIt)
@@ -60,7 +60,8 @@ TEST(AdditiveSynthesis, TheAmplitudeFactorFallsAsOneOverTheFrequency)
 TEST(AdditiveSynthesis, WordsAreLittleEndian)
 {
     const std::int16_t words[] = {-1, 5, 32767, -2, 0x1234};
-    EXPECT_EQ(littleEndianBytes(words), std::string("\xFF\xFF\x05\x00\xFF\x7F\xFE\xFF\x34\x12", 10));
+    EXPECT_EQ(littleEndianBytes(words),
+              std::string("\xFF\xFF\x05\x00\xFF\x7F\xFE\xFF\x34\x12", 10));
 }
 
 TEST(AdditiveSynthesis, TheOrchestraPlaysTheDataStretchedToTheNote)

@@ -1,8 +1,7 @@
+#include "framework/process_start.h"
 #include "ifs_composer/model/class_sound.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "vesk_test_support.h"
-
-#include "framework/process_start.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -164,8 +163,8 @@ TEST_F(SoundRender, TheGridIsNormalisedAndWeightedByFrequency)
     ASSERT_GT(m_sound.soundfileRender(), 32);
 
     EXPECT_EQ(readBytes(file("fern.ads")),
-              wordBytes({-1, 5, 0, 10, 0, 32767, -2, 5, 20, 10, 20, 32767,          //
-                         -1, 5, 0, 10, 0, 32767, -2, 5, 200, 10, 200, 32767,        //
+              wordBytes({-1, 5, 0,     10, 0,     32767, -2, 5, 20,   10, 20,   32767, //
+                         -1, 5, 0,     10, 0,     32767, -2, 5, 200,  10, 200,  32767, //
                          -1, 5, 10000, 10, 10000, 32767, -2, 5, 2000, 10, 2000, 32767}));
     EXPECT_EQ(m_sound.amplitude(1, 3), 32767.0) << "the grid keeps its normalised values";
 }
@@ -178,7 +177,8 @@ TEST_F(SoundRender, TheOnlyCountAtTheTopPitchSoundsAtAmplitude1014)
 
     const std::string bytes = readBytes(file("fern.ads"));
     ASSERT_EQ(bytes.size(), 512u * (8u * 1u + 8u));
-    EXPECT_EQ(bytes.substr(bytes.size() - 16), wordBytes({-1, 5, 1014, 32767, -2, 5, 19732, 32767}));
+    EXPECT_EQ(bytes.substr(bytes.size() - 16),
+              wordBytes({-1, 5, 1014, 32767, -2, 5, 19732, 32767}));
     EXPECT_EQ(bytes.substr(0, 16), wordBytes({-1, 5, 0, 32767, -2, 5, 20, 32767}));
 }
 
@@ -212,8 +212,8 @@ TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
     m_sound.setFilename("");
     EXPECT_EQ(m_sound.soundfileRender(), 0);
 
-    EXPECT_EQ(messages(),
-              (std::vector<std::string>{"File not found", "Path not found", "Bad file name or number"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"File not found", "Path not found",
+                                                    "Bad file name or number"}));
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartProgram).size(), 1u);
 }
 

@@ -180,11 +180,11 @@ TEST(DrawNextMap, TakesTheFirstRowWhoseRunningSumPassesTheRandomNumber)
         double r;
         std::int32_t next;
     } cases[] = {
-        {&uniform, 1, 0.0, 1},     {&uniform, 1, 0.1, 1},    {&uniform, 3, 0.25, 2},
-        {&uniform, 2, 0.6, 3},     {&uniform, 4, 0.99, 4},   {&oneRow, 1, 0.2, 2},
-        {&oneRow, 3, 0.25, 4},     {&oneRow, 4, 0.9, 4},     {&unbalanced, 1, 0.1, 1},
-        {&unbalanced, 1, 0.3, 2},  {&unbalanced, 1, 0.5, 2}, {&unbalanced, 2, 0.69, 1},
-        {&unbalanced, 2, 0.7, 2},  {&unbalanced, 0, 0.0, 2}, {&unbalanced, 3, 0.0, 2},
+        {&uniform, 1, 0.0, 1},    {&uniform, 1, 0.1, 1},    {&uniform, 3, 0.25, 2},
+        {&uniform, 2, 0.6, 3},    {&uniform, 4, 0.99, 4},   {&oneRow, 1, 0.2, 2},
+        {&oneRow, 3, 0.25, 4},    {&oneRow, 4, 0.9, 4},     {&unbalanced, 1, 0.1, 1},
+        {&unbalanced, 1, 0.3, 2}, {&unbalanced, 1, 0.5, 2}, {&unbalanced, 2, 0.69, 1},
+        {&unbalanced, 2, 0.7, 2}, {&unbalanced, 0, 0.0, 2}, {&unbalanced, 3, 0.0, 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(drawNextMap(*c.operators, c.current, c.r), c.next)
@@ -278,8 +278,8 @@ TEST_F(IterationInKnownBox, StepsCountVisitsInCellsRoundedHalfToEven)
         double x;
         double y;
         std::int32_t countBefore;
-    } steps[] = {{2.75, 2.25, 0}, {2.25, 1.75, 0}, {2.75, 2.25, 1}, {2.25, 1.75, 1},
-                 {2.75, 2.25, 2}};
+    } steps[] = {
+        {2.75, 2.25, 0}, {2.25, 1.75, 0}, {2.75, 2.25, 1}, {2.25, 1.75, 1}, {2.75, 2.25, 2}};
     for (const auto& step : steps) {
         EXPECT_EQ(m_vesk.iterate(x, y, a), 0);
         EXPECT_EQ(x, step.x);
@@ -299,8 +299,8 @@ TEST_F(IterationInKnownBox, PointsOnTheLowerEdgesOrOutsideTheBoxAreNotCounted)
         double y;
         bool counted;
     } points[] = {
-        {1.0, 2.0, false},  {3.0, 1.0, false},  {1.2, 2.0, false}, {5.0, 3.0, true},
-        {5.2, 2.0, true},   {5.3, 2.0, false},  {0.0, 2.0, false}, {3.0, 3.3, false},
+        {1.0, 2.0, false},   {3.0, 1.0, false},    {1.2, 2.0, false}, {5.0, 3.0, true},
+        {5.2, 2.0, true},    {5.3, 2.0, false},    {0.0, 2.0, false}, {3.0, 3.3, false},
         {1e300, 2.0, false}, {-1e300, 2.0, false},
     };
     for (const auto& point : points) {

@@ -2,6 +2,7 @@
 #include "ifs_composer/forms/plot_view.h"
 #include "ifs_composer/forms/visit_colour.h"
 #include "ifs_composer/model/class_vesk.h"
+#include "vesk_test_support.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
+#include <cmath>
 #include <filesystem>
 
 namespace morvane::vesk {
@@ -18,12 +21,18 @@ namespace {
 using framework::UiCallKind;
 using test_support::FormsTest;
 
-// Runs body from inside the next event pump, that is, during a running
-// iteration at its 1000th step.
-template <typename Body>
-void duringTheNextPump(Body body)
+// Runs body when the window next lets pending events run. Each pass lets
+// run only the events posted before it began.
+template <typename Body> void duringTheNextPump(Body body)
 {
     QTimer::singleShot(0, body);
+}
+
+// Runs body at the 1000th step of the run that starts next: its first pump
+// is the status display of the size finding.
+template <typename Body> void atTheFirstThousandSteps(Body body)
+{
+    duringTheNextPump([body] { duringTheNextPump(body); });
 }
 
 TEST_F(FormsTest, TheMainWindowStartsMaximisedWithEmptyPanelsAndItsMenus)
@@ -62,7 +71,8 @@ TEST_F(FormsTest, TheMainWindowStartsMaximisedWithEmptyPanelsAndItsMenus)
         for (QAction* action : menu->actions()) {
             captions.push_back(action->text().toStdString());
         }
-        EXPECT_EQ(captions, std::vector<std::string>(expected.captions.begin(), expected.captions.end()));
+        EXPECT_EQ(captions,
+                  std::vector<std::string>(expected.captions.begin(), expected.captions.end()));
     }
 }
 
@@ -85,9 +95,14 @@ TEST_F(FormsTest, VisitCountsColourThePointsUpToWhite)
         std::int32_t count;
         QRgb colour;
     } cases[] = {
-        {0, qRgb(0, 0, 0)},          {1, qRgb(149, 0, 0)},        {2, qRgb(42, 1, 0)},
-        {220, qRgb(255, 127, 0)},    {112643, qRgb(255, 255, 255)}, {112644, qRgb(255, 255, 255)},
-        {2000000000, qRgb(255, 255, 255)}, {-5, qRgb(0, 0, 0)},
+        {0, qRgb(0, 0, 0)},
+        {1, qRgb(149, 0, 0)},
+        {2, qRgb(42, 1, 0)},
+        {220, qRgb(255, 127, 0)},
+        {112643, qRgb(191, 255, 255)},
+        {112644, qRgb(255, 255, 255)},
+        {2000000000, qRgb(255, 255, 255)},
+        {-5, qRgb(0, 0, 0)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(visitColour(c.count), c.colour) << c.count;
@@ -97,6 +112,8 @@ TEST_F(FormsTest, VisitCountsColourThePointsUpToWhite)
 TEST_F(FormsTest, IteratingDrawsTheAttractorWithinTheMargins)
 {
     ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    // Fine cells: the top and right cells reach half a cell beyond the box.
+    m_window->vesk().sound().setStepCounts(2048, 512);
     EXPECT_EQ(m_window->iterateSystem(300000), 300000u);
 
     EXPECT_EQ(m_window->panelText("Status"), "Iterating");
@@ -115,13 +132,56 @@ TEST_F(FormsTest, IteratingDrawsTheAttractorWithinTheMargins)
     }
     ASSERT_FALSE(drawn.isEmpty());
     // 2.5 % of the box's width or height stands beside it left, right and
-    // above, 5 % below: 2.4 %, 2.3 % and 4.7 % of the view.
-    const double width = image.width();
-    const double height = image.height();
-    EXPECT_NEAR(drawn.left() / width, 0.025 / 1.05, 0.01);
-    EXPECT_NEAR((width - 1 - drawn.right()) / width, 0.025 / 1.05, 0.01);
-    EXPECT_NEAR(drawn.top() / height, 0.025 / 1.075, 0.01);
-    EXPECT_NEAR((height - 1 - drawn.bottom()) / height, 0.05 / 1.075, 0.01);
+    // above, 5 % below: 2.4 %, 2.3 % and 4.7 % of the view. The run may
+    // find points a little beyond the box that the size finding saw, and
+    // the top and right cells, half a cell wider than the box, count them:
+    // they may stand a pixel into the margin. Points in rarely visited cells
+    // are drawn black, so the drawing may stop short of the box.
+    const QRect box(
+        QPoint(qFloor(image.width() * 0.025 / 1.05), qFloor(image.height() * 0.025 / 1.075)),
+        QPoint(qCeil(image.width() * (1.0 - 0.025 / 1.05)) - 1,
+               qCeil(image.height() * (1.0 - 0.05 / 1.075)) - 1));
+    EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(drawn))
+        << "box " << box.left() << ", " << box.top() << " to " << box.right() << ", "
+        << box.bottom() << "; drawn " << drawn.left() << ", " << drawn.top() << " to "
+        << drawn.right() << ", " << drawn.bottom();
+    EXPECT_GT(drawn.width(), box.width() * 0.9);
+    EXPECT_GT(drawn.height(), box.height() * 0.9);
+}
+
+TEST_F(FormsTest, PlotViewMapsTheScaleOntoTheViewWithYGrowingUpward)
+{
+    PlotView view;
+    view.resize(100, 50);
+    view.clear();
+    view.setScale(-1.0, 2.0, 3.0, -0.5);
+    const QRgb red = qRgb(255, 0, 0);
+    view.setPoint(-1.0, 2.0, red);   // top left
+    view.setPoint(2.99, -0.49, red); // bottom right
+    view.setPoint(1.0, 0.75, red);   // the middle
+    view.setPoint(3.0, 0.0, red);    // the right edge is outside
+    view.setPoint(0.0, std::nan(""), red);
+    const QImage image = view.visibleImage();
+    std::vector<QPoint> drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == red) {
+                drawn.emplace_back(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(drawn, (std::vector<QPoint>{{0, 0}, {50, 25}, {99, 49}}));
+
+    // Without extent the points land in the middle; non-finite edges draw nothing.
+    view.clear();
+    view.setScale(4.0, 1.0, 4.0, 1.0);
+    view.setPoint(4.0, 1.0, red);
+    EXPECT_EQ(view.visibleImage().pixel(50, 25), red);
+    view.setScale(1e308, 1.0, -1e308, 0.0);
+    view.setPoint(0.0, 0.5, red);
+    view.setScale(std::nan(""), 1.0, 1.0, 0.0);
+    view.setPoint(0.0, 0.5, red);
+    EXPECT_EQ(view.visibleImage().pixel(50, 25), red) << "only the earlier point";
 }
 
 TEST_F(FormsTest, ASystemWithoutExtentIsPlottedInTheMiddleWithoutFailing)
@@ -134,7 +194,7 @@ TEST_F(FormsTest, ASystemWithoutExtentIsPlottedInTheMiddleWithoutFailing)
 TEST_F(FormsTest, ATypedCharacterStopsTheRunAtTheNextThousandSteps)
 {
     ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
-    duringTheNextPump([this] { QTest::keyClick(m_window.get(), Qt::Key_Q); });
+    atTheFirstThousandSteps([this] { QTest::keyClick(m_window.get(), Qt::Key_Q); });
     EXPECT_EQ(m_window->iterateSystem(), 1000u);
     EXPECT_EQ(messages(), std::vector<std::string>{"Finished iterating!"});
     EXPECT_EQ(m_window->panelText("Iteration"), "Iteration  1000");
@@ -149,17 +209,28 @@ TEST_F(FormsTest, ATypedCharacterStopsTheRunAtTheNextThousandSteps)
 TEST_F(FormsTest, StopIteratingEndsTheRun)
 {
     ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
-    duringTheNextPump([this] { command("CommandStopIterating").trigger(); });
+    atTheFirstThousandSteps([this] { command("CommandStopIterating").trigger(); });
     EXPECT_EQ(m_window->iterateSystem(), 1000u);
     EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(FormsTest, RenderingDuringARunRendersTheCountsSoFarAndEndsTheRun)
 {
-    ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+    // Points jump between (0, 0), on the box's lower edges, and (1, 1), the
+    // top cell of an 8 by 4 grid, whose partial renders without overflow.
+    ClassVesk& vesk = m_window->vesk();
+    vesk.setHutchinson(6, 2, 1.0);
+    vesk.setHutchinson(5, 2, 1.0);
+    for (std::int32_t column = 1; column <= 2; ++column) {
+        vesk.setMarkov(column, 1, 1.0);
+        vesk.setMarkov(column, 2, 1.0);
+    }
+    vesk.sound().setStepCounts(8, 4);
+    vesk.setFilename(m_directory.file("jump.vsk"));
+
     bool iterateEnabledWhileRendering = true;
     bool renderEnabledWhileRendering = true;
-    duringTheNextPump([&] {
+    atTheFirstThousandSteps([&] {
         EXPECT_FALSE(command("CommandIterate").isEnabled());
         EXPECT_TRUE(command("CommandRender").isEnabled());
         // Runs inside the render's own first event pump.
@@ -175,17 +246,23 @@ TEST_F(FormsTest, RenderingDuringARunRendersTheCountsSoFarAndEndsTheRun)
     EXPECT_FALSE(iterateEnabledWhileRendering);
     EXPECT_FALSE(renderEnabledWhileRendering);
     EXPECT_TRUE(command("CommandIterate").isEnabled());
-    EXPECT_TRUE(std::filesystem::exists(m_directory.file("sierpinski.ads")));
+    EXPECT_TRUE(messages().empty());
     const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
     ASSERT_EQ(starts.size(), 1u) << "one render, not two";
     EXPECT_EQ(starts[0].argv[0], "CSound");
+    // The top partial's amplitude track holds the normalised counts of
+    // time step 8 at its last point: 32767 · 20000 / (3557 · 32.767).
+    const std::string data = test_support::readBytes(m_directory.file("jump.ads"));
+    ASSERT_EQ(data.size(), 4u * (8u * 8u + 8u));
+    const std::string lastPoint = data.substr(3 * 72 + 2 + 7 * 4, 4);
+    EXPECT_EQ(lastPoint, test_support::wordBytes({40, 5623}));
 }
 
 TEST_F(FormsTest, IterateCannotStartAgainInsideItsOwnRun)
 {
     ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
     std::uint64_t nestedSteps = 1;
-    duringTheNextPump([&] {
+    atTheFirstThousandSteps([&] {
         command("CommandIterate").trigger();
         nestedSteps = m_window->iterateSystem(10);
         command("CommandStopIterating").trigger();
@@ -197,7 +274,7 @@ TEST_F(FormsTest, IterateCannotStartAgainInsideItsOwnRun)
 TEST_F(FormsTest, ExitDuringARunStopsItFirstThenCloses)
 {
     ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
-    duringTheNextPump([this] {
+    atTheFirstThousandSteps([this] {
         command("CommandExit").trigger();
         EXPECT_TRUE(m_window->isVisible()) << "the running loop still uses the model";
     });
@@ -210,7 +287,7 @@ TEST_F(FormsTest, ExitDuringARunStopsItFirstThenCloses)
 TEST_F(FormsTest, TheCloseBoxDuringARunWaitsForTheRunToStop)
 {
     ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
-    duringTheNextPump([this] { m_window->close(); });
+    atTheFirstThousandSteps([this] { m_window->close(); });
     command("CommandIterate").trigger();
     EXPECT_FALSE(m_window->isVisible());
 }

@@ -26,8 +26,8 @@ std::string crlfLines(std::initializer_list<std::string_view> lines)
 // iteration duration and control.
 std::string oneMapFile(std::string_view timeSteps = " 16", std::string_view control = " 0")
 {
-    return crlfLines({" 1", " 0.5", " 0", " 0", " 0.5", " 1", " 0", " 1", timeSteps, " 8",
-                      " 30", "01:00:00", control});
+    return crlfLines({" 1", " 0.5", " 0", " 0", " 0.5", " 1", " 0", " 1", timeSteps, " 8", " 30",
+                      "01:00:00", control});
 }
 
 class ParameterFileTest : public RecordedUiTest
@@ -119,12 +119,16 @@ TEST_F(ParameterFileTest, OlderNumberAndTimeTextIsRead)
     {
         const char* text;
         double days;
-    } times[] = {{"01:00:00", 1.0 / 24.0}, {"1:00:00 AM", 1.0 / 24.0}, {"12:00:00 AM", 0.0},
-                 {"12:30:00 pm", 0.5 + 1.0 / 48.0}, {"23:59:59", 86399.0 / 86400.0},
-                 {"0:45", 0.03125}, {" 2.5", 2.5}};
+    } times[] = {{"01:00:00", 1.0 / 24.0},
+                 {"1:00:00 AM", 1.0 / 24.0},
+                 {"12:00:00 AM", 0.0},
+                 {"12:30:00 pm", 0.5 + 1.0 / 48.0},
+                 {"23:59:59", 86399.0 / 86400.0},
+                 {"0:45", 0.03125},
+                 {" 2.5", 2.5}};
     for (const auto& time : times) {
-        const std::string file = crlfLines({" 1", " 0", " 0", " 0", " 0", " 0", " 0", " 0",
-                                            " 16", " 8", " 30", time.text, " 0"});
+        const std::string file = crlfLines(
+            {" 1", " 0", " 0", " 0", " 0", " 0", " 0", " 0", " 16", " 8", " 30", time.text, " 0"});
         EXPECT_EQ(parseParameterFile(file).iterationDuration, time.days) << time.text;
     }
 }
@@ -197,8 +201,9 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAsItWas)
         EXPECT_EQ(vesk.sound().timeStepCount(), 4);
         EXPECT_EQ(vesk.sound().amplitude(1, 1), 3.0);
     }
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Input past end of file", "Subscript out of range",
-                                                    "Out of memory", "Type mismatch"}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"Input past end of file", "Subscript out of range",
+                                        "Out of memory", "Type mismatch"}));
 }
 
 TEST_F(ParameterFileTest, OpeningAMissingFileKeepsItsNameForTheNextSave)

@@ -94,8 +94,8 @@ protected:
     framework::RecordingUiServices m_ui;
     framework::ScopedUiServices m_installed{m_ui};
     RecordingScore* m_score = new RecordingScore;
-    std::unique_ptr<CBrevokDlg> m_dialog = std::make_unique<CBrevokDlg>(
-        automation::Ref<CBrevokic>::share(
+    std::unique_ptr<CBrevokDlg> m_dialog =
+        std::make_unique<CBrevokDlg>(automation::Ref<CBrevokic>::share(
             new CBrevokic(automation::Ref<automation::Dispatch>::share(m_score))));
 };
 
@@ -206,7 +206,8 @@ TEST_F(BrevokDialog, ABadBoxStopsTheExchangeButNotTheCommand)
     command(CBrevokDlg::FileSave);
     EXPECT_EQ(document().axiom(), "");
     // The save still runs, and reports that the document has no name yet.
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Please enter an integer.", " was not found."}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"Please enter an integer.", " was not found."}));
     EXPECT_EQ(m_ui.callsOf(UiCallKind::MessageBox)[0].caption, "Brevok");
 
     type(IterationCount, "2");
@@ -316,7 +317,8 @@ TEST_F(BrevokDialog, AFailedCommandReportsItsOwnMessageAndTheDialogGoesOn)
     const auto boxes = m_ui.callsOf(UiCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, framework::MessageBoxIcon::Stop);
-    EXPECT_EQ(boxes[0].text, framework::ArchiveException(framework::ArchiveCause::EndOfFile).message());
+    EXPECT_EQ(boxes[0].text,
+              framework::ArchiveException(framework::ArchiveCause::EndOfFile).message());
     EXPECT_EQ(m_dialog->windowTitle(), CBrevokDlg::Caption);
 }
 

@@ -48,7 +48,10 @@ protected:
         fs::permissions(m_directory.path() / "run", fs::perms::owner_all);
         registerBrevok(BrevokProgram);
     }
-    void TearDown() override { EXPECT_TRUE(eventually([&] { return !serverRunning(); })); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(eventually([&] { return !serverRunning(); }));
+    }
 
     std::string socketDirectory() const { return m_directory.file("run/morvane"); }
 
@@ -168,5 +171,6 @@ TEST(BrevokCommandLine, AutomationSwitchesAreFoundAnywhere)
         {{"Embedding"}, false},
     };
     for (const auto& [arguments, forAutomation] : cases)
-        EXPECT_EQ(startedForAutomation(arguments), forAutomation) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(startedForAutomation(arguments), forAutomation)
+            << ::testing::PrintToString(arguments);
 }

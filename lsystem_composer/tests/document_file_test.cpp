@@ -104,8 +104,8 @@ TEST_F(DocumentFile, VersionOneDocumentsTakeTheScoreFromAfterTheIterationCount)
 {
     palvero::ScoreData score;
     score.notes.emplace_back(3, 1, 2, 9, 50, 0.5);
-    test_support::writeFile("old.bvk", bytes("00 00  00 00  01 00  01 61  02 00 00 00") +
-                                           storedScore(score));
+    test_support::writeFile("old.bvk",
+                            bytes("00 00  00 00  01 00  01 61  02 00 00 00") + storedScore(score));
     Document opened;
     opened->setAutoRescale(true);
     ASSERT_EQ(opened->fileOpen("old.bvk"), 0);

@@ -34,8 +34,8 @@ TEST(DocumentFormat, RuleRecordHoldsVersionSymbolAndReplacement)
 {
     LSystem lsystem;
     lsystem.setReplacement("a", "n +s1 a");
-    EXPECT_EQ(stored(lsystem), bytes("01 00  01 00  01 61  07 6E 20 2B 73 31 20 61  00 00") +
-                                   EmptyTail);
+    EXPECT_EQ(stored(lsystem),
+              bytes("01 00  01 00  01 61  07 6E 20 2B 73 31 20 61  00 00") + EmptyTail);
 }
 
 TEST(DocumentFormat, FieldsAndSetTypeTableAreStoredInOrder)
@@ -131,8 +131,7 @@ TEST(DocumentFormat, MalformedDocumentsFailWithoutAllocatingWhatTheyClaim)
         {"symbol of four gigabytes", bytes("01 00  01 00  FF FF FF FF FF FF 01")},
         {"set-type table of two billion entries", bytes("00 00  01 00  FF FF FF FF FF 7F")},
         {"set-type table cut short", bytes("00 00  01 00  0C 00  00 00 00 00")},
-        {"version-1 set type without its trailer",
-         bytes("00 00  01 00  00 00  01 00  00  01 00")},
+        {"version-1 set type without its trailer", bytes("00 00  01 00  00 00  01 00  00  01 00")},
         {"no iteration count", bytes("00 00  00 00  02 00  00  01")},
         {"version 2 without auto-rescale", bytes("00 00  00 00  02 00  00  00 00 00 00")},
     };

@@ -330,8 +330,8 @@ private:
     // Calls run where the client stands, so that relative paths mean the same on both sides.
     static void enterDirectoryOf(const Client& client)
     {
-        if (client.directory >= 0)
-            [[maybe_unused]] const int ignored = ::fchdir(client.directory);
+        if (client.directory >= 0) [[maybe_unused]]
+            const int ignored = ::fchdir(client.directory);
     }
 
     // The object, when this client holds a reference to it.

@@ -96,7 +96,8 @@ inline bool fitsInAMessage(const std::string& message)
 
 // The length that a message's prefix announces; nothing when it exceeds
 // MaximumMessageSize.
-std::optional<std::uint32_t> announcedLength(std::span<const std::uint8_t, LengthPrefixSize> prefix);
+std::optional<std::uint32_t>
+announcedLength(std::span<const std::uint8_t, LengthPrefixSize> prefix);
 
 void writeGuid(framework::ArchiveWriter& archive, const Guid& guid);
 Guid readGuid(framework::ArchiveReader& archive);

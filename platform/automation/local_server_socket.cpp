@@ -107,8 +107,8 @@ bool sendAll(int descriptor, std::string_view bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t sent = ::send(descriptor, bytes.data() + done, bytes.size() - done,
-                                    MSG_NOSIGNAL);
+        const ssize_t sent =
+            ::send(descriptor, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0)

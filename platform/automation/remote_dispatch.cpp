@@ -164,10 +164,7 @@ public:
     }
 
 private:
-    void writeId(MessageWriter& message) const
-    {
-        message.archive().writeBytes(&m_id, sizeof m_id);
-    }
+    void writeId(MessageWriter& message) const { message.archive().writeBytes(&m_id, sizeof m_id); }
 
     std::string referenceMessage(Request request) const
     {
@@ -330,8 +327,7 @@ HResult createLocalServerObject(const Guid& clsid, const std::string& programPat
     writeGuid(create.archive(), clsid);
     const std::string request = create.finish();
     for (int attempt = 0; attempt < CreationAttempts; ++attempt) {
-        const std::shared_ptr<Connection> connection =
-            connectionFor(clsid, programPath, socket);
+        const std::shared_ptr<Connection> connection = connectionFor(clsid, programPath, socket);
         if (!connection)
             return hresult::ServerExecutionFailed;
         const std::optional<std::string> reply = connection->request(request);

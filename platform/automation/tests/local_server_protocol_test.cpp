@@ -33,9 +33,12 @@ TEST(LocalServerProtocol, InvokeRequestCarriesValuesAndTheirByReferenceMarks)
 {
     std::int32_t counter = 41;
     std::string text = "by reference";
-    std::vector<Variant> arguments{Variant(std::int16_t{-2}), Variant::reference(&counter),
-                                   Variant(2.5),           Variant(true),
-                                   Variant::reference(&text), Variant()};
+    std::vector<Variant> arguments{Variant(std::int16_t{-2}),
+                                   Variant::reference(&counter),
+                                   Variant(2.5),
+                                   Variant(true),
+                                   Variant::reference(&text),
+                                   Variant()};
     const std::string message = encodeInvokeRequest(9, 12, InvokePropertyGet, arguments);
     std::uint32_t length = 0;
     std::memcpy(&length, message.data(), sizeof length);
@@ -61,7 +64,8 @@ TEST(LocalServerProtocol, InvokeReplyCarriesResultFailureAndReferenceValues)
     reply.exception = {61704, "Internal application error."};
     reply.referenceValues = {Variant(std::int32_t{5}), Variant("changed")};
     const std::string message = encodeInvokeReply(reply);
-    const InvokeReply decoded = decodeInvokeReply(std::string_view(message).substr(LengthPrefixSize));
+    const InvokeReply decoded =
+        decodeInvokeReply(std::string_view(message).substr(LengthPrefixSize));
     EXPECT_EQ(decoded.status, reply.status);
     EXPECT_EQ(decoded.result, reply.result);
     EXPECT_EQ(decoded.exception.code, 61704);
@@ -71,9 +75,11 @@ TEST(LocalServerProtocol, InvokeReplyCarriesResultFailureAndReferenceValues)
 
 TEST(LocalServerProtocol, MemberInfoTravelsWhole)
 {
-    MemberInfo info{"NoteGet", MemberKind::Method,
+    MemberInfo info{"NoteGet",
+                    MemberKind::Method,
                     {{VarType::I4, false}, {VarType::R8, true}, {VarType::String, true}},
-                    VarType::I4, true};
+                    VarType::I4,
+                    true};
     MessageWriter message;
     writeMemberInfo(message.archive(), info);
     const std::string bytes = message.finish();

@@ -70,7 +70,10 @@ protected:
         fs::permissions(m_home.path() / "run", fs::perms::owner_all);
         registerLocalServerClass(Registry(), TestProgId, TestClassId, LOCAL_TEST_SERVER);
     }
-    void TearDown() override { EXPECT_TRUE(eventually([&] { return !serverRunning(); })); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(eventually([&] { return !serverRunning(); }));
+    }
 
     DispatchDriver create()
     {
@@ -156,7 +159,8 @@ TEST_F(LocalServerTest, OneServerServesEveryClientEachInItsOwnDirectory)
     DispatchDriver first = create();
     fs::current_path(previous);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first.call(CurrentDirectory, {}), Variant(fs::canonical(m_home.path() / "first").string()));
+    EXPECT_EQ(first.call(CurrentDirectory, {}),
+              Variant(fs::canonical(m_home.path() / "first").string()));
     EXPECT_EQ(first.call(Environment, {"MORVANE_LOCALTEST_MARK"}), Variant("marked"));
 
     const std::string script = m_home.file("second/client.vbs");
@@ -176,7 +180,8 @@ TEST_F(LocalServerTest, OneServerServesEveryClientEachInItsOwnDirectory)
                               fs::canonical(m_home.path() / "second").string() + "\n2\n2 1\n");
 
     EXPECT_TRUE(eventually([&] { return int32Of(first.get(LiveObjects)) == 1; }));
-    EXPECT_EQ(first.call(CurrentDirectory, {}), Variant(fs::canonical(m_home.path() / "first").string()));
+    EXPECT_EQ(first.call(CurrentDirectory, {}),
+              Variant(fs::canonical(m_home.path() / "first").string()));
 }
 
 TEST_F(LocalServerTest, TheLastReleaseEndsTheServer)
@@ -225,7 +230,8 @@ TEST_F(LocalServerTest, AKilledClientReleasesWhatItHeld)
 TEST_F(LocalServerTest, AClientThatBreaksTheProtocolIsDroppedAndOthersGoOn)
 {
     DispatchDriver object = create();
-    const int raw = local_server::connectTo(local_server::socketPath(socketDirectory(), TestClassId));
+    const int raw =
+        local_server::connectTo(local_server::socketPath(socketDirectory(), TestClassId));
     ASSERT_GE(raw, 0);
     const std::string hostile("\xFF\xFF\xFF\xFF", 4);
     ASSERT_TRUE(local_server::sendAll(raw, hostile));
