@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, registers the score server and runs the
-# example script: it creates a score, fills it and prints its caption.
+# Installs what is missing, builds, and opens the example score in the
+# stand-alone launcher: the score window shows a short duet for two
+# instruments, ready to render with Csound from its Soundfile menu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
 scripts/build.sh build
-build/bin/morvane-register PALVERO.DLL
-build/bin/morvane-script examples/hello.vbs
+exec build/bin/PalveroExe examples/duet.osc
