@@ -74,15 +74,18 @@ int measure(FormMain& window, const Measurement& measurement)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    static morvane::framework::QtUiServices services;
-    morvane::framework::setUiServices(&services);
-
     std::optional<Measurement> measurement;
     try {
         measurement = measurementFrom(QCoreApplication::arguments());
     } catch (const std::invalid_argument& error) {
         std::cerr << error.what() << '\n';
         return 2;
+    }
+    // A measurement reports failures on standard error rather than waiting
+    // for someone to close a message box.
+    static morvane::framework::QtUiServices services;
+    if (!measurement) {
+        morvane::framework::setUiServices(&services);
     }
 
     FormMain window;

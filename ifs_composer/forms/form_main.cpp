@@ -17,12 +17,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 
@@ -87,6 +89,10 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent), m_plot(new PlotView(t
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Vesk Music"));
     setWindowIcon(veskIcon());
+    // The whole screen also where no window manager maximises windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
     setWindowState(Qt::WindowMaximized);
     setCentralWidget(m_plot);
     m_plot->setFocusPolicy(Qt::StrongFocus);

@@ -81,7 +81,7 @@ std::string ParameterGrid::cellText(int row, int column) const
 
 void ParameterGrid::setColumnWidthInTwips(int column, int twipsWide)
 {
-    setColumnWidth(column, twips(twipsWide));
+    setColumnWidth(column, twipsToPixelsX(font(), twipsWide));
 }
 
 void ParameterGrid::keyPressEvent(QKeyEvent* event)

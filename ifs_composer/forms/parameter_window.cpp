@@ -6,30 +6,20 @@
 
 namespace morvane::vesk {
 
-namespace {
-
-QRect inPixels(const QRect& twipsGeometry)
-{
-    return QRect(twips(twipsGeometry.x()), twips(twipsGeometry.y()), twips(twipsGeometry.width()),
-                 twips(twipsGeometry.height()));
-}
-
-} // namespace
-
 void setUpParameterWindow(QDialog& window, const char* caption, const QRect& twipsGeometry)
 {
     window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     window.setAttribute(Qt::WA_DeleteOnClose);
     window.setWindowTitle(QString::fromLatin1(caption));
-    const QRect geometry = inPixels(twipsGeometry);
+    const QRect geometry = twipsToPixels(window.font(), twipsGeometry);
     window.move(geometry.topLeft());
     window.setFixedSize(geometry.size());
 }
 
 void placeInTwips(QWidget& widget, const QRect& twipsGeometry)
 {
-    widget.setGeometry(inPixels(twipsGeometry));
+    widget.setGeometry(twipsToPixels(widget.font(), twipsGeometry));
 }
 
 QPushButton* addButton(QDialog& window, const char* objectName, const char* caption,

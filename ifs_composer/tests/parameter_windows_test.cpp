@@ -90,8 +90,7 @@ TEST_F(ParameterWindowsTest, TheHutchinsonGridShowsOneRowPerMap)
               (std::vector<std::string>{" 1", " 0", " 0", " 0", " 0", " 1.5", " 0"}));
     EXPECT_EQ(rowTexts(grid, 2),
               (std::vector<std::string>{" 2", " 0", " 0", " 0", "-0.25", " 0", " 0"}));
-    EXPECT_EQ(grid.columnWidth(0), 40);
-    EXPECT_EQ(grid.columnWidth(1), 67);
+    EXPECT_NEAR(grid.columnWidth(0) * 1000.0 / grid.columnWidth(1), 600.0, 20.0);
 }
 
 TEST_F(ParameterWindowsTest, EditingAHutchinsonCellStoresTheNumberAtTheStartOfTheAnswer)

@@ -1,3 +1,4 @@
+#include "framework/widgets/modal_runner.h"
 #include "score_window_fixture.h"
 
 #include <QMenu>
@@ -284,12 +285,32 @@ TEST_F(ScoreWindowTest, PlayEditVrmlAndHelpGoThroughTheShell)
     EXPECT_EQ(title(), TemplateCaption);
 }
 
-TEST_F(ScoreWindowTest, DialogCommandsNotYetBuiltLeaveTheScoreAlone)
+TEST_F(ScoreWindowTest, DialogCommandsRunTheirDialogModallyAndRefreshAsMarked)
 {
     addNotes(*score);
-    for (int id : {32780, 32786, 32782, 32787, 32785, 32798}) {
-        trigger(id);
-        EXPECT_EQ(score->noteCount(), 2) << id;
+    int dialogs = 0;
+    const framework::ScopedModalRunner cancelEach([&dialogs](QDialog& dialog) {
+        ++dialogs;
+        dialog.reject();
+        return dialog.result();
+    });
+    const struct
+    {
+        int id;
+        bool refreshes;
+    } cases[] = {
+        {32780, false}, {32786, false}, {32782, true},
+        {32787, true},  {32785, false}, {32798, false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.id);
+        window.setWindowTitle(TemplateCaption);
+        dialogs = 0;
+        trigger(entry.id);
+        EXPECT_EQ(dialogs, 1);
+        // Edit notes and Score options refresh whatever the dialog's result.
+        EXPECT_EQ(title() != TemplateCaption, entry.refreshes);
+        EXPECT_EQ(score->noteCount(), 2);
     }
     EXPECT_TRUE(recorder.callsOf(UiCallKind::MessageBox).empty());
 }

@@ -84,7 +84,7 @@ void CNoteScaleDialog::buildControls()
     setFixedSize(size());
     TemplateLayout layout(*this);
     for (std::size_t d = 0; d < Dimensions; ++d)
-        layout.place(new QLabel(RowLabels[d], this), 7, FirstRowTop + 2 + RowPitch * int(d), 42, 8);
+        layout.place(new QLabel(RowLabels[d], this), 4, FirstRowTop + 2 + RowPitch * int(d), 47, 8);
 
     const ColumnGroup groups[] = {
         {"Target", 52, &TargetMinimumIds, &TargetRangeIds, false},

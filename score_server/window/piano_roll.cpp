@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cwchar>
 #include <optional>
 
 namespace morvane::palvero {
@@ -91,8 +92,12 @@ public:
 
     void fillRowSpan(int row, int from, int to, QRgb colour)
     {
+        // wmemset fills 32-bit units with the C library's wide stores, far
+        // faster than a loop over pixels for the short spans of notes.
+        static_assert(sizeof(wchar_t) == sizeof(QRgb));
         QRgb* line = m_pixels + static_cast<std::size_t>(row) * m_stride;
-        std::fill(line + from, line + to, colour);
+        std::wmemset(reinterpret_cast<wchar_t*>(line + from), static_cast<wchar_t>(colour),
+                     static_cast<std::size_t>(to - from));
     }
 
     void fillRow(int row, QRgb colour) { fillRowSpan(row, 0, m_width, colour); }
@@ -104,16 +109,20 @@ public:
                 colour;
     }
 
-    // The row of a point `offset` pixels above the bottom edge; the bottom
-    // edge itself, which would fall just outside, is drawn on the last row.
+    // The row of a point `offset` pixels above the bottom edge, for
+    // 0 <= offset <= height; the bottom edge itself, which would fall just
+    // outside, is drawn on the last row.
+    int rowWithin(double offset) const
+    {
+        return std::min(m_height - static_cast<int>(offset), m_height - 1);
+    }
+
+    // The same for any offset; nothing for a point outside the bitmap.
     std::optional<int> rowAt(double offset) const
     {
-        if (!(offset >= 0.0))
+        if (!(offset >= 0.0) || !(offset < m_height + 1.0))
             return std::nullopt;
-        const int row = m_height - truncatedPixel(offset);
-        if (row < 0)
-            return std::nullopt;
-        return std::min(row, m_height - 1);
+        return rowWithin(offset);
     }
 
 private:
@@ -123,11 +132,24 @@ private:
     std::size_t m_stride;
 };
 
+// How the score's extent maps onto the bitmap. Grid and notes share these
+// scales, so that a note at a whole octave or at a multiple of ten seconds
+// lies exactly on its grid line.
+struct Extent
+{
+    double startMinimum;
+    double timeSpan;
+    double pixelsPerSecond;
+    double octaveMinimum;
+    double octaveRange;
+    double pixelsPerOctave;
+};
+
 // A teal column every ten seconds from the start of the time span. When the
 // columns come closer than half a pixel every column of the bitmap gets one.
-void drawTimeGrid(Canvas& canvas, double timeSpan)
+void drawTimeGrid(Canvas& canvas, const Extent& extent)
 {
-    const double columnCount = std::ceil(timeSpan / GridSeconds);
+    const double columnCount = std::ceil(extent.timeSpan / GridSeconds);
     if (columnCount > 2.0 * canvas.width() + 2.0) {
         for (int x = 0; x < canvas.width(); ++x)
             canvas.fillColumn(x, GridColour);
@@ -135,7 +157,7 @@ void drawTimeGrid(Canvas& canvas, double timeSpan)
     }
     const int count = static_cast<int>(columnCount);
     for (int k = 0; k < count; ++k) {
-        const int x = truncatedPixel(k * GridSeconds * canvas.width() / timeSpan);
+        const int x = truncatedPixel(k * GridSeconds * extent.pixelsPerSecond);
         if (x >= 0 && x < canvas.width())
             canvas.fillColumn(x, GridColour);
     }
@@ -149,12 +171,12 @@ bool isOctaveEight(double octave)
 // A row at each whole octave from the one at or below the lowest pitch up to
 // one above the highest; octave 8 in red. Later lines overwrite earlier ones
 // that land on the same row.
-void drawOctaveLines(Canvas& canvas, double lowest, double range)
+void drawOctaveLines(Canvas& canvas, const Extent& extent)
 {
-    const double first = std::trunc(lowest);
-    const double lineCount = std::ceil(range + 1.0);
+    const double first = std::trunc(extent.octaveMinimum);
+    const double lineCount = std::ceil(extent.octaveRange + 1.0);
     const auto offsetOf = [&](double octave) {
-        return (octave - lowest) / range * canvas.height();
+        return (octave - extent.octaveMinimum) * extent.pixelsPerOctave;
     };
     if (lineCount <= 4.0 * canvas.height() + 4.0) {
         const int count = static_cast<int>(lineCount);
@@ -191,21 +213,20 @@ struct NoteSpan
     QRgb colour;
 };
 
-// Maps notes to their spans on the canvas, with the scales taken once so
-// that a note costs multiplications only. A range of 0 makes its scale
-// infinite and every note's position on it 0 × infinity, NaN, which gives
-// the channel 0.
+// Maps notes to their spans on the canvas, with every scale taken once so
+// that a note costs multiplications only. A colour range of 0 makes its
+// scale infinite and every note's position on it 0 × infinity, NaN, which
+// gives the channel 0.
 class NoteMapping
 {
 public:
-    NoteMapping(const Canvas& canvas, const ScoreData& score, double timeSpan)
-        : m_canvas(canvas), m_startMinimum(score.actualMinimum.start()),
-          m_octaveMinimum(score.actualMinimum.octave()),
+    NoteMapping(const Canvas& canvas, const ScoreData& score, const Extent& extent)
+        : m_canvas(canvas), m_startMinimum(extent.startMinimum),
+          m_octaveMinimum(extent.octaveMinimum),
           m_instrumentMinimum(score.actualMinimum.instrument()),
           m_decibelsMinimum(score.actualMinimum.decibels()),
           m_tempered(score.useEqualTemperament != 0), m_divisions(score.divisionsPerOctave),
-          m_pixelsPerSecond(canvas.width() / timeSpan),
-          m_pixelsPerOctave(canvas.height() / score.actualRange.octave()),
+          m_pixelsPerSecond(extent.pixelsPerSecond), m_pixelsPerOctave(extent.pixelsPerOctave),
           m_greenPerInstrument(255.0 / score.actualRange.instrument()),
           m_bluePerDecibel(255.0 / score.actualRange.decibels())
     {
@@ -220,12 +241,11 @@ public:
         if (!fields.finite())
             return false;
 
-        const double left = (fields.start - m_startMinimum) * m_pixelsPerSecond;
-        const double right = (fields.start + fields.length - m_startMinimum) * m_pixelsPerSecond;
-        if (std::isnan(left) || std::isnan(right))
-            return false;
-        int from = truncatedPixel(left);
-        int to = truncatedPixel(right);
+        // Finite fields and a finite positive scale give no NaN, at most an
+        // infinity, which truncatedPixel saturates.
+        int from = truncatedPixel((fields.start - m_startMinimum) * m_pixelsPerSecond);
+        int to =
+            truncatedPixel((fields.start + fields.length - m_startMinimum) * m_pixelsPerSecond);
         if (to <= from)
             return false;
         // A note that starts at the right edge of the time span is drawn on
@@ -240,13 +260,10 @@ public:
         // range; it is drawn on the edge row.
         const double offset = std::clamp((pitch - m_octaveMinimum) * m_pixelsPerOctave, 0.0,
                                          double(m_canvas.height()));
-        const std::optional<int> row = m_canvas.rowAt(offset);
-        if (!row)
-            return false;
 
         const int green = channel((fields.instrument - m_instrumentMinimum) * m_greenPerInstrument);
         const int blue = channel((fields.decibels - m_decibelsMinimum) * m_bluePerDecibel);
-        span.row = *row;
+        span.row = m_canvas.rowWithin(offset);
         span.from = from;
         span.to = to;
         span.colour = qRgb(NoteRed, green, blue);
@@ -271,10 +288,10 @@ private:
 // spans are worked out a batch at a time before any is filled: the
 // unpredictable length of each fill would otherwise stall the reading of
 // the next notes.
-void drawNotes(Canvas& canvas, const ScoreData& score, double timeSpan)
+void drawNotes(Canvas& canvas, const ScoreData& score, const Extent& extent)
 {
     constexpr std::size_t BatchSize = 2048;
-    const NoteMapping mapping(canvas, score, timeSpan);
+    const NoteMapping mapping(canvas, score, extent);
     std::array<NoteSpan, BatchSize> batch;
     const std::vector<CNote>& notes = score.notes;
     for (std::size_t first = 0; first < notes.size(); first += BatchSize) {
@@ -303,14 +320,16 @@ QImage renderPianoRoll(ScoreData& score, int width, int height)
         !std::isfinite(timeSpan) || !std::isfinite(octaveRange) ||
         !std::isfinite(minimum.start()) || !std::isfinite(minimum.octave()))
         return {};
+    const Extent extent{minimum.start(),  timeSpan,    width / timeSpan,
+                        minimum.octave(), octaveRange, height / octaveRange};
 
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     Canvas canvas(image);
-    drawTimeGrid(canvas, timeSpan);
-    drawOctaveLines(canvas, minimum.octave(), octaveRange);
-    drawNotes(canvas, score, timeSpan);
+    drawTimeGrid(canvas, extent);
+    drawOctaveLines(canvas, extent);
+    drawNotes(canvas, score, extent);
     return image;
 }
 

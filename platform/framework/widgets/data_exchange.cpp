@@ -42,6 +42,8 @@ void setControlText(QWidget& control, std::string_view text)
 {
     if (auto* line = qobject_cast<QLineEdit*>(&control)) {
         line->setText(toQString(text));
+        // Long numbers show their first digits, as a fresh edit box does.
+        line->setCursorPosition(0);
         return;
     }
     if (auto* lines = qobject_cast<QPlainTextEdit*>(&control)) {

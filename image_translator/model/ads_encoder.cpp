@@ -1,0 +1,110 @@
+#include "ads_encoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace morvane::glimvarn {
+
+namespace {
+
+constexpr std::int16_t AmplitudeMarker = -1;
+constexpr std::int16_t FrequencyMarker = -2;
+constexpr std::int16_t EndMarker = 32767;
+constexpr std::int32_t LatestTime = EndMarker - 1;
+constexpr double NarrowMillisecondsPerColumn = 10.0;
+constexpr double TopFrequency = 20000.0;
+constexpr double LoudestAmplitude = 32767.0;
+
+void appendWord(std::string& out, std::int16_t word)
+{
+    const auto bits = static_cast<std::uint16_t>(word);
+    out.push_back(static_cast<char>(bits & 0xFF));
+    out.push_back(static_cast<char>(bits >> 8));
+}
+
+// Truncated toward zero into 0..32767; NaN gives 0.
+std::int16_t saturatedWord(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    return static_cast<std::int16_t>(std::min(std::trunc(value), LoudestAmplitude));
+}
+
+std::int64_t loudestColumnSum(const ImagePixels& image)
+{
+    std::vector<std::int64_t> sums(static_cast<std::size_t>(image.width()), 0);
+    for (std::int32_t y = 0; y < image.height(); ++y)
+        for (std::int32_t x = 0; x < image.width(); ++x)
+            sums[static_cast<std::size_t>(x)] += colourValueOf(image.pixel(x, y));
+    return *std::max_element(sums.begin(), sums.end());
+}
+
+} // namespace
+
+double AdsEncoder::millisecondsPerColumn(std::int32_t width)
+{
+    const double lastColumn = std::max(width - 1, 1);
+    if (NarrowMillisecondsPerColumn * lastColumn <= LatestTime)
+        return NarrowMillisecondsPerColumn;
+    return LatestTime / lastColumn;
+}
+
+AdsEncoder::AdsEncoder(const ImagePixels& image)
+    : m_image(image), m_millisecondsPerColumn(millisecondsPerColumn(image.width()))
+{
+    m_columnTimes.reserve(static_cast<std::size_t>(image.width()));
+    for (std::int32_t x = 0; x < image.width(); ++x)
+        m_columnTimes.push_back(saturatedWord(x * m_millisecondsPerColumn));
+
+    // The rows divide the frequencies from just above 20 kHz down to about
+    // 20 kHz / height in equal ratios.
+    const double height = image.height();
+    m_step = (std::log(TopFrequency) - std::log(TopFrequency / height)) / height;
+    m_exponent = std::log(TopFrequency) + m_step;
+
+    // Scaled so that the loudest column of the whole image sums to full
+    // amplitude once each partial is weighted by 20 kHz over its frequency.
+    // One row has no ratio between rows: its scale is the limit of the
+    // general one as the height approaches one row.
+    const std::int64_t maxSum = loudestColumnSum(image);
+    if (maxSum == 0)
+        m_scale = 0.0;
+    else if (image.height() == 1)
+        m_scale = LoudestAmplitude / static_cast<double>(maxSum);
+    else
+        m_scale = height *
+                  ((std::exp(m_step) - 1.0) * TopFrequency * std::exp(-m_step) * LoudestAmplitude) /
+                  ((std::exp(m_step * height) - 1.0) * TopFrequency) /
+                  static_cast<double>(maxSum);
+}
+
+void AdsEncoder::appendNextRecord(std::string& out)
+{
+    if (finished())
+        throw std::logic_error("every row of the image is already encoded");
+    const std::int16_t frequency = saturatedWord(std::exp(m_exponent));
+    const double ratio = TopFrequency / frequency;
+    const std::int32_t y = m_nextRow;
+
+    out.reserve(out.size() + 8 * static_cast<std::size_t>(m_image.width()) + 8);
+    appendWord(out, AmplitudeMarker);
+    for (std::int32_t x = 0; x < m_image.width(); ++x) {
+        appendWord(out, m_columnTimes[static_cast<std::size_t>(x)]);
+        const double colour = colourValueOf(m_image.pixel(x, y));
+        appendWord(out, saturatedWord(colour * m_scale * ratio));
+    }
+    appendWord(out, EndMarker);
+    appendWord(out, FrequencyMarker);
+    for (std::int32_t x = 0; x < m_image.width(); ++x) {
+        appendWord(out, m_columnTimes[static_cast<std::size_t>(x)]);
+        appendWord(out, frequency);
+    }
+    appendWord(out, EndMarker);
+
+    // The running value, not recomputed from the row number.
+    m_exponent -= m_step;
+    ++m_nextRow;
+}
+
+} // namespace morvane::glimvarn

@@ -1,0 +1,113 @@
+#include "window/dialog_controls.h"
+
+#include "framework/widgets/dialog_units.h"
+#include "framework/widgets/latin1.h"
+#include "framework/widgets/template_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace morvane::palvero {
+
+void ControlLayout::place(QWidget& control, int x, int y, int width, int height)
+{
+    const QSize topLeft = framework::dialogUnitsToPixels(m_dialog.font(), x, y);
+    const QSize size = framework::dialogUnitsToPixels(m_dialog.font(), width, height);
+    control.setGeometry(topLeft.width(), topLeft.height(), size.width(), size.height());
+}
+
+QGroupBox* ControlLayout::group(const QString& title, int x, int y, int width, int height)
+{
+    auto* box = new QGroupBox(title, &m_dialog);
+    place(*box, x, y, width, height);
+    box->lower();
+    return box;
+}
+
+QLabel* ControlLayout::label(const QString& text, int x, int y, int width, int height)
+{
+    auto* label = new QLabel(text, &m_dialog);
+    place(*label, x, y, width, height);
+    return label;
+}
+
+QPushButton* ControlLayout::button(int id, const QString& text, int x, int y, int width, int height)
+{
+    auto* button = new QPushButton(text, &m_dialog);
+    button->setAutoDefault(false);
+    framework::setControlId(*button, id);
+    place(*button, x, y, width, height);
+    return button;
+}
+
+QLineEdit* ControlLayout::lineEdit(int id, int x, int y, int width, int height)
+{
+    auto* edit = new QLineEdit(&m_dialog);
+    framework::setControlId(*edit, id);
+    place(*edit, x, y, width, height);
+    return edit;
+}
+
+QPlainTextEdit* ControlLayout::textEdit(int id, int x, int y, int width, int height)
+{
+    auto* edit = new QPlainTextEdit(&m_dialog);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setTabChangesFocus(true);
+    framework::setControlId(*edit, id);
+    place(*edit, x, y, width, height);
+    return edit;
+}
+
+QListWidget* ControlLayout::list(int id, int x, int y, int width, int height)
+{
+    auto* list = new QListWidget(&m_dialog);
+    framework::setControlId(*list, id);
+    place(*list, x, y, width, height);
+    return list;
+}
+
+QComboBox* ControlLayout::comboBox(int id, bool editable, int x, int y, int width, int height)
+{
+    auto* box = new QComboBox(&m_dialog);
+    box->setEditable(editable);
+    if (editable)
+        box->setInsertPolicy(QComboBox::NoInsert);
+    framework::setControlId(*box, id);
+    place(*box, x, y, width, height);
+    return box;
+}
+
+QCheckBox* ControlLayout::checkBox(int id, const QString& text, int x, int y, int width, int height)
+{
+    auto* box = new QCheckBox(text, &m_dialog);
+    framework::setControlId(*box, id);
+    place(*box, x, y, width, height);
+    return box;
+}
+
+void setComboText(QComboBox& box, const std::string& text)
+{
+    const QString wanted = framework::toQString(text);
+    for (int i = 0; i < box.count(); ++i) {
+        if (box.itemText(i).startsWith(wanted, Qt::CaseInsensitive)) {
+            box.setCurrentIndex(i);
+            return;
+        }
+    }
+    box.setCurrentIndex(-1);
+    if (box.isEditable())
+        box.setEditText(wanted);
+}
+
+std::string comboText(const QComboBox& box)
+{
+    return framework::fromQString(box.currentText());
+}
+
+} // namespace morvane::palvero
