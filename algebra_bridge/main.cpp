@@ -2,9 +2,6 @@
 // shows an icon window named after itself and its link, installs its
 // external functions on the link named by its command line and answers
 // their calls until the host or the user ends it.
-//
-// With MORVANE_MESSAGES=stderr its message boxes are written to standard
-// error instead of shown, for runs where nobody can answer them.
 
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
@@ -15,11 +12,8 @@
 #include "model/icon_title.h"
 #include "model/link_service.h"
 #include "model/score_handle_functions.h"
-#include "stderr_message_services.h"
 
 #include <QApplication>
-#include <cstdlib>
-#include <cstring>
 #include <strings.h>
 
 using namespace morvane;
@@ -40,12 +34,6 @@ bool hasAutomationSwitch(int argc, char** argv)
     return false;
 }
 
-bool messagesGoToStandardError()
-{
-    const char* setting = std::getenv("MORVANE_MESSAGES");
-    return setting != nullptr && std::strcmp(setting, "stderr") == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,9 +43,6 @@ int main(int argc, char** argv)
     // Without a display there is no icon window, and without it no link.
     if (framework::ensureApplication() == nullptr)
         return 0;
-    static StderrMessageServices stderrMessages;
-    if (messagesGoToStandardError())
-        framework::setUiServices(&stderrMessages);
 
     BridgeFlags flags;
     const std::string title =

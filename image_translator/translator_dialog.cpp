@@ -16,7 +16,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -94,10 +95,9 @@ void pumpEventsNow()
 // Keeps the window alive while the time passes.
 void pumpEventsFor(std::chrono::milliseconds time)
 {
-    const QDeadlineTimer deadline(time.count());
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                        static_cast<int>(deadline.remainingTime()));
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <class Widget> Widget* named(Widget* widget, int id)
@@ -120,8 +120,8 @@ std::optional<std::string> chooseFile(const char* filter, bool save)
 } // namespace
 
 CTranslatorDlg::CTranslatorDlg(client::CScoreDriver& score, QWidget* parent)
-    : TemplateDialog(Caption, 260, 230, parent), m_score(score),
-      m_pump{pumpEventsNow, pumpEventsFor}
+    : TemplateDialog(Caption, 260, 230, parent),
+      m_score(score), m_pump{pumpEventsNow, pumpEventsFor}
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -158,7 +158,8 @@ void CTranslatorDlg::buildControls()
     instructions->setWordWrap(true);
     layout->addWidget(instructions);
 
-    layout->addWidget(button("&Csound score/Midi file", ScoreButton, &CTranslatorDlg::translateToScore));
+    layout->addWidget(
+        button("&Csound score/Midi file", ScoreButton, &CTranslatorDlg::translateToScore));
 
     auto* settings = new QGridLayout;
     const auto labelledBox = [&](const char* label, int id, int row, int column, bool readOnly) {

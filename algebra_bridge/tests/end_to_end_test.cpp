@@ -132,7 +132,6 @@ protected:
     fs::path m_previousDirectory;
     ScopedEnvironment m_registry{"MORVANE_REGISTRY", m_directory.file("registry")};
     ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR", m_directory.file("run")};
-    ScopedEnvironment m_messages{"MORVANE_MESSAGES", "stderr"};
     ScopedEnvironment m_platform{"QT_QPA_PLATFORM", "offscreen"};
     ScopedEnvironment m_csound{"MORVANE_CSOUND", "/bin/true"};
 };

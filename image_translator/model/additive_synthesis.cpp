@@ -65,6 +65,7 @@ AdditiveFailure writeAdditiveSynthesis(const ImagePixels& image, const std::stri
         return AdditiveFailure::DataFile;
     AdsEncoder encoder(image);
     std::string record;
+    record.reserve(8 * static_cast<std::size_t>(image.width()) + 8);
     while (!encoder.finished()) {
         record.clear();
         encoder.appendNextRecord(record);
@@ -77,8 +78,7 @@ AdditiveFailure writeAdditiveSynthesis(const ImagePixels& image, const std::stri
     std::optional<framework::File> orchestra = createFile(base + ".orc");
     if (!orchestra)
         return AdditiveFailure::OrchestraFile;
-    writeText(*orchestra,
-              adsynOrchestraText(image.width(), encoder.millisecondsPerColumn(), base));
+    writeText(*orchestra, adsynOrchestraText(image.width(), encoder.millisecondsPerColumn(), base));
 
     std::optional<framework::File> score = createFile(base + ".sco");
     if (!score)

@@ -15,13 +15,10 @@ constexpr std::int32_t LatestTime = EndMarker - 1;
 constexpr double NarrowMillisecondsPerColumn = 10.0;
 constexpr double TopFrequency = 20000.0;
 constexpr double LoudestAmplitude = 32767.0;
-
-void appendWord(std::string& out, std::int16_t word)
-{
-    const auto bits = static_cast<std::uint16_t>(word);
-    out.push_back(static_cast<char>(bits & 0xFF));
-    out.push_back(static_cast<char>(bits >> 8));
-}
+// A frequency a millionth of a hertz below a whole number counts as that
+// number: the rows' running logarithms put the second row at 20000 Hz less
+// a rounding error, which must not drop it to 19999.
+constexpr double FrequencyTolerance = 1e-6;
 
 // Truncated toward zero into 0..32767; NaN gives 0.
 std::int16_t saturatedWord(double value)
@@ -75,32 +72,39 @@ AdsEncoder::AdsEncoder(const ImagePixels& image)
     else
         m_scale = height *
                   ((std::exp(m_step) - 1.0) * TopFrequency * std::exp(-m_step) * LoudestAmplitude) /
-                  ((std::exp(m_step * height) - 1.0) * TopFrequency) /
-                  static_cast<double>(maxSum);
+                  ((std::exp(m_step * height) - 1.0) * TopFrequency) / static_cast<double>(maxSum);
 }
 
 void AdsEncoder::appendNextRecord(std::string& out)
 {
     if (finished())
         throw std::logic_error("every row of the image is already encoded");
-    const std::int16_t frequency = saturatedWord(std::exp(m_exponent));
+    const std::int16_t frequency = saturatedWord(std::exp(m_exponent) + FrequencyTolerance);
     const double ratio = TopFrequency / frequency;
     const std::int32_t y = m_nextRow;
 
-    out.reserve(out.size() + 8 * static_cast<std::size_t>(m_image.width()) + 8);
-    appendWord(out, AmplitudeMarker);
-    for (std::int32_t x = 0; x < m_image.width(); ++x) {
-        appendWord(out, m_columnTimes[static_cast<std::size_t>(x)]);
-        const double colour = colourValueOf(m_image.pixel(x, y));
-        appendWord(out, saturatedWord(colour * m_scale * ratio));
+    const std::size_t width = static_cast<std::size_t>(m_image.width());
+    const std::size_t start = out.size();
+    out.resize(start + 8 * width + 8);
+    char* next = out.data() + start;
+    const auto put = [&next](std::int16_t word) {
+        const auto bits = static_cast<std::uint16_t>(word);
+        *next++ = static_cast<char>(bits & 0xFF);
+        *next++ = static_cast<char>(bits >> 8);
+    };
+    put(AmplitudeMarker);
+    for (std::size_t x = 0; x < width; ++x) {
+        put(m_columnTimes[x]);
+        const double colour = colourValueOf(m_image.pixel(static_cast<std::int32_t>(x), y));
+        put(saturatedWord(colour * m_scale * ratio));
     }
-    appendWord(out, EndMarker);
-    appendWord(out, FrequencyMarker);
-    for (std::int32_t x = 0; x < m_image.width(); ++x) {
-        appendWord(out, m_columnTimes[static_cast<std::size_t>(x)]);
-        appendWord(out, frequency);
+    put(EndMarker);
+    put(FrequencyMarker);
+    for (std::size_t x = 0; x < width; ++x) {
+        put(m_columnTimes[x]);
+        put(frequency);
     }
-    appendWord(out, EndMarker);
+    put(EndMarker);
 
     // The running value, not recomputed from the row number.
     m_exponent -= m_step;

@@ -55,7 +55,8 @@ inline int blueOf(std::uint32_t pixel)
 inline std::uint32_t colourValueOf(std::uint32_t pixel)
 {
     return static_cast<std::uint32_t>(blueOf(pixel)) << 16 |
-           static_cast<std::uint32_t>(greenOf(pixel)) << 8 | static_cast<std::uint32_t>(redOf(pixel));
+           static_cast<std::uint32_t>(greenOf(pixel)) << 8 |
+           static_cast<std::uint32_t>(redOf(pixel));
 }
 
 } // namespace morvane::glimvarn

@@ -154,7 +154,8 @@ std::int32_t translateToNotes(const ImagePixels& image, const ScoreTranslationSe
             const int green = greenOf(pixel);
             const int blue = blueOf(pixel);
             CNoteRecord voice;
-            voice.instrument = instrumentOfHue(rgbToHsv(red, green, blue).hue, settings.instruments);
+            voice.instrument =
+                instrumentOfHue(rgbToHsv(red, green, blue).hue, settings.instruments);
             voice.octave = rowOctaves[static_cast<std::size_t>(y)];
             voice.decibels = decibelsOf(red, green, blue);
             voices.insert(voice);

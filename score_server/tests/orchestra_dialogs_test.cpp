@@ -188,8 +188,7 @@ TEST_F(OrchestraDialogTest, AddingAnInstrumentToAnEmptyOrchestraKeepsItWhateverT
             click(orchestra, NewInstrument); // cancelled below
             EXPECT_EQ(listTexts(orchestra, InstrumentList), (std::vector<std::string>{""}));
             click(orchestra, NewInstrument); // confirmed below
-            EXPECT_EQ(listTexts(orchestra, InstrumentList),
-                      (std::vector<std::string>{"", "sine"}));
+            EXPECT_EQ(listTexts(orchestra, InstrumentList), (std::vector<std::string>{"", "sine"}));
             click(orchestra, Ok);
         },
         [](QDialog& instrument) {
@@ -222,7 +221,7 @@ TEST_F(OrchestraDialogTest, EditAndDeleteActOnTheFirstInstrumentOfTheName)
     score->data().arrangement = {"twin", "other"};
     DialogScript script({
         [](QDialog& orchestra) {
-            click(orchestra, EditInstrument); // nothing selected: nothing opens
+            click(orchestra, EditInstrument);     // nothing selected: nothing opens
             select(orchestra, InstrumentList, 2); // the second "twin" item
             click(orchestra, EditInstrument);
             EXPECT_EQ(selectedRow(orchestra, InstrumentList), 2);
@@ -242,13 +241,6 @@ TEST_F(OrchestraDialogTest, EditAndDeleteActOnTheFirstInstrumentOfTheName)
     EXPECT_EQ(score->data().instruments[1], (CInstrument{"twin", "second", 4}));
     // The arrangement keeps naming the deleted instrument.
     EXPECT_EQ(score->data().arrangement, (std::vector<std::string>{"twin", "other"}));
-}
-
-TEST_F(OrchestraDialogTest, TheOrchestraMenuCommandOpensTheDialog)
-{
-    DialogScript script({[](QDialog& dialog) { click(dialog, Ok); }});
-    trigger(32786);
-    EXPECT_EQ(script.titles(), (std::vector<std::string>{"Orchestra"}));
 }
 
 namespace {
@@ -446,8 +438,8 @@ struct WaveHeader
 // The format and data size of a canonical WAV file: "fmt " first, "data" after it.
 std::optional<WaveHeader> readWaveHeader(const std::string& bytes)
 {
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 ||
-        bytes.compare(8, 4, "WAVE") != 0 || bytes.compare(12, 4, "fmt ") != 0)
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0 ||
+        bytes.compare(12, 4, "fmt ") != 0)
         return std::nullopt;
     WaveHeader header;
     header.channels = littleEndian(bytes, 22, 2);

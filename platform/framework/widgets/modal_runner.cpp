@@ -1,6 +1,11 @@
 #include "framework/widgets/modal_runner.h"
 
+#include "framework/widgets/latin1.h"
+
 #include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <cstdio>
 #include <utility>
 
 namespace morvane::framework {
@@ -13,13 +18,35 @@ ModalRunner& installedRunner()
     return runner;
 }
 
+// The offscreen and minimal platforms show nothing to anybody.
+bool nobodyCanAnswer()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+// Dismisses a dialog that nobody can see, as the Escape key would; a message
+// box's text goes to standard error so that it is not lost.
+int dismiss(QDialog& dialog)
+{
+    if (const auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+        std::fprintf(stderr, "%s: %s\n", fromQString(box->windowTitle()).c_str(),
+                     fromQString(box->text()).c_str());
+        std::fflush(stderr);
+    }
+    dialog.reject();
+    return dialog.result();
+}
+
 } // namespace
 
 int runModal(QDialog& dialog)
 {
     // A copy, so that a runner may install another one while it runs.
     const ModalRunner runner = installedRunner();
-    return runner ? runner(dialog) : dialog.exec();
+    if (runner)
+        return runner(dialog);
+    return nobodyCanAnswer() ? dismiss(dialog) : dialog.exec();
 }
 
 ScopedModalRunner::ScopedModalRunner(ModalRunner runner)

@@ -12,7 +12,10 @@ namespace morvane::framework {
 
 using ModalRunner = std::function<int(QDialog&)>;
 
-// Runs the dialog with the installed runner; by default dialog.exec().
+// Runs the dialog with the installed runner; by default dialog.exec(). On a
+// platform that shows nothing (offscreen, minimal) a dialog that no runner
+// plays is dismissed at once, as the Escape key would, so that a program run
+// there never waits for an answer nobody can give.
 int runModal(QDialog& dialog);
 
 // Installs a runner for its own lifetime, then restores the previous one.

@@ -1,0 +1,39 @@
+#include "translator_startup.h"
+
+#include "application_title.h"
+#include "framework/widgets/application.h"
+#include "score_driver.h"
+#include "translator_dialog.h"
+
+#include <iostream>
+
+namespace morvane::glimvarn {
+
+bool startedForAutomation(const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments)
+        for (const char* option : {"Embedding", "Automation"})
+            for (const char* prefix : {"/", "-"})
+                if (argument.find(std::string(prefix) + option) != std::string::npos)
+                    return true;
+    return false;
+}
+
+int runGlimvarn(const std::vector<std::string>& arguments)
+{
+    if (!framework::ensureApplication()) {
+        std::cerr << "Glimvarn: no display to show its window on\n";
+        return 1;
+    }
+    // A failed creation has shown its message and posted a quit request,
+    // which closes the dialog as soon as it opens.
+    client::CScoreDriver score;
+    score.bind(ApplicationTitle);
+    if (startedForAutomation(arguments))
+        return 0;
+    CTranslatorDlg dialog(score);
+    runMainDialog(dialog);
+    return 0;
+}
+
+} // namespace morvane::glimvarn
