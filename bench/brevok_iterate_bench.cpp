@@ -9,6 +9,8 @@
 #include "generation_files.h"
 #include "score.h"
 
+#include "score_stand_ins.h"
+
 #include <benchmark/benchmark.h>
 #include <filesystem>
 
@@ -40,48 +42,7 @@ LSystem tenfoldRules()
     return lsystem;
 }
 
-// Stands in for the score object and counts the notes it is sent.
-class CountingScore final : public automation::Dispatch
-{
-public:
-    automation::HResult queryInterface(const automation::Guid&, void** object) override
-    {
-        *object = static_cast<Dispatch*>(this);
-        addRef();
-        return automation::hresult::Ok;
-    }
-    std::uint32_t addRef() override { return ++m_references; }
-    std::uint32_t release() override
-    {
-        const std::uint32_t left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    automation::HResult idOfName(std::string_view, automation::DispId*) override
-    {
-        return automation::hresult::UnknownName;
-    }
-    automation::HResult memberInfo(automation::DispId, automation::MemberInfo*) override
-    {
-        return automation::hresult::MemberNotFound;
-    }
-    automation::HResult invoke(automation::DispId id, std::uint16_t, std::span<automation::Variant>,
-                               automation::Variant* result, automation::ExceptionInfo*) override
-    {
-        constexpr automation::DispId NoteAdd = 43;
-        if (id == NoteAdd)
-            ++notes;
-        if (result)
-            *result = automation::Variant(static_cast<std::int32_t>(notes));
-        return automation::hresult::Ok;
-    }
-
-    std::int64_t notes = 0;
-
-private:
-    std::uint32_t m_references = 0;
-};
+using client::testing::CountingScore;
 
 // The work files live in a directory of their own.
 class BenchDirectory

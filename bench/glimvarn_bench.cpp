@@ -11,6 +11,8 @@
 #include "score_driver.h"
 #include "score_translation.h"
 
+#include "score_stand_ins.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <vector>
@@ -76,47 +78,7 @@ const std::vector<std::uint32_t>& shot()
     return pixels;
 }
 
-// Stands in for the score object and counts the notes it is sent.
-class CountingScore final : public automation::Dispatch
-{
-public:
-    automation::HResult queryInterface(const automation::Guid&, void** object) override
-    {
-        *object = static_cast<Dispatch*>(this);
-        addRef();
-        return automation::hresult::Ok;
-    }
-    std::uint32_t addRef() override { return ++m_references; }
-    std::uint32_t release() override
-    {
-        const std::uint32_t left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    automation::HResult idOfName(std::string_view, automation::DispId*) override
-    {
-        return automation::hresult::UnknownName;
-    }
-    automation::HResult memberInfo(automation::DispId, automation::MemberInfo*) override
-    {
-        return automation::hresult::MemberNotFound;
-    }
-    automation::HResult invoke(automation::DispId id, std::uint16_t, std::span<automation::Variant>,
-                               automation::Variant* result, automation::ExceptionInfo*) override
-    {
-        constexpr automation::DispId NoteAdd = 43;
-        if (id == NoteAdd)
-            ++m_notes;
-        if (result)
-            *result = automation::Variant(m_notes);
-        return automation::hresult::Ok;
-    }
-
-private:
-    std::uint32_t m_references = 0;
-    std::int32_t m_notes = 0;
-};
+using client::testing::CountingScore;
 
 void toNotes(benchmark::State& state, automation::Dispatch* scoreObject)
 {

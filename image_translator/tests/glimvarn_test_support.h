@@ -3,6 +3,8 @@
 // directory of the test's own, and file contents.
 #pragma once
 
+#include "score_stand_ins.h"
+
 #include "automation/interfaces.h"
 #include "framework/tests/temporary_directory.h"
 #include "image_pixels.h"
@@ -123,113 +125,8 @@ inline std::string bytes(std::string_view hex)
     return out;
 }
 
-// One call that reached the score stand-in.
-struct ScoreCall
-{
-    automation::DispId id = 0;
-    std::uint16_t flags = 0;
-    std::vector<automation::Variant> arguments;
-};
 
-// Stands in for the score object: records every call by member position
-// and answers with an empty result, or fails the members it is told to.
-class RecordingScore final : public automation::Dispatch
-{
-public:
-    static constexpr automation::DispId Filename = 7;
-    static constexpr automation::DispId NoteCount = 9;
-    static constexpr automation::DispId OutputSoundfilePlay = 20;
-    static constexpr automation::DispId DoModal = 21;
-    static constexpr automation::DispId Import = 29;
-    static constexpr automation::DispId NoteAdd = 43;
-    static constexpr automation::DispId Open = 50;
-
-    automation::HResult queryInterface(const automation::Guid&, void** object) override
-    {
-        *object = static_cast<Dispatch*>(this);
-        addRef();
-        return automation::hresult::Ok;
-    }
-    std::uint32_t addRef() override { return ++m_references; }
-    std::uint32_t release() override
-    {
-        const std::uint32_t left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    automation::HResult idOfName(std::string_view, automation::DispId*) override
-    {
-        return automation::hresult::UnknownName;
-    }
-    automation::HResult memberInfo(automation::DispId, automation::MemberInfo*) override
-    {
-        return automation::hresult::MemberNotFound;
-    }
-    automation::HResult invoke(automation::DispId id, std::uint16_t flags,
-                               std::span<automation::Variant> arguments,
-                               automation::Variant* result,
-                               automation::ExceptionInfo* exception) override
-    {
-        ScoreCall call{id, flags, {}};
-        for (const automation::Variant& argument : arguments)
-            call.arguments.push_back(argument.value());
-        m_calls.push_back(std::move(call));
-        if (m_failing.contains(id)) {
-            if (exception)
-                *exception = {automation::InternalApplicationError,
-                              automation::InternalApplicationErrorText};
-            return automation::hresult::Exception;
-        }
-        if (result)
-            *result = automation::Variant();
-        return automation::hresult::Ok;
-    }
-
-    // Every later call of the member fails as a member failure does.
-    void fail(automation::DispId id) { m_failing.insert(id); }
-
-    const std::vector<ScoreCall>& calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); }
-    std::vector<automation::DispId> ids() const
-    {
-        std::vector<automation::DispId> ids;
-        for (const ScoreCall& call : m_calls)
-            ids.push_back(call.id);
-        return ids;
-    }
-    std::size_t countOf(automation::DispId id) const
-    {
-        return static_cast<std::size_t>(std::count_if(
-            m_calls.begin(), m_calls.end(), [id](const ScoreCall& call) { return call.id == id; }));
-    }
-    // The string argument of every call of the member.
-    std::vector<std::string> texts(automation::DispId id) const
-    {
-        std::vector<std::string> texts;
-        for (const ScoreCall& call : m_calls)
-            if (call.id == id)
-                texts.push_back(call.arguments.at(0).string());
-        return texts;
-    }
-    // The p-fields of every NoteAdd, in order.
-    std::vector<std::vector<double>> notes() const
-    {
-        std::vector<std::vector<double>> notes;
-        for (const ScoreCall& call : m_calls) {
-            if (call.id != NoteAdd)
-                continue;
-            std::vector<double>& fields = notes.emplace_back();
-            for (const automation::Variant& argument : call.arguments)
-                fields.push_back(argument.r8());
-        }
-        return notes;
-    }
-
-private:
-    std::uint32_t m_references = 0;
-    std::vector<ScoreCall> m_calls;
-    std::set<automation::DispId> m_failing;
-};
+using client::testing::RecordingScore;
+using client::testing::ScoreCall;
 
 } // namespace morvane::glimvarn::test_support

@@ -2,6 +2,8 @@
 // score stand-in that records the calls it receives, and file contents.
 #pragma once
 
+#include "score_stand_ins.h"
+
 #include "automation/interfaces.h"
 #include "framework/tests/temporary_directory.h"
 
@@ -73,84 +75,7 @@ inline std::string bytes(std::string_view hex)
     return out;
 }
 
-// One call that reached the score stand-in: the member's position, the call
-// kind and the argument values.
-struct ScoreCall
-{
-    automation::DispId id = 0;
-    std::uint16_t flags = 0;
-    std::vector<automation::Variant> arguments;
-};
-
-// Stands in for the score object: records every call by member position
-// and answers with an empty result.
-class RecordingScore final : public automation::Dispatch
-{
-public:
-    static constexpr automation::DispId NoteCount = 9;
-    static constexpr automation::DispId ScaleActualToTarget = 37;
-    static constexpr automation::DispId SaveToInsideFile = 40;
-    static constexpr automation::DispId NoteAdd = 43;
-
-    automation::HResult queryInterface(const automation::Guid&, void** object) override
-    {
-        *object = static_cast<Dispatch*>(this);
-        addRef();
-        return automation::hresult::Ok;
-    }
-    std::uint32_t addRef() override { return ++m_references; }
-    std::uint32_t release() override
-    {
-        const std::uint32_t left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    automation::HResult idOfName(std::string_view, automation::DispId*) override
-    {
-        return automation::hresult::UnknownName;
-    }
-    automation::HResult memberInfo(automation::DispId, automation::MemberInfo*) override
-    {
-        return automation::hresult::MemberNotFound;
-    }
-    automation::HResult invoke(automation::DispId id, std::uint16_t flags,
-                               std::span<automation::Variant> arguments,
-                               automation::Variant* result, automation::ExceptionInfo*) override
-    {
-        ScoreCall call{id, flags, {}};
-        for (const automation::Variant& argument : arguments)
-            call.arguments.push_back(argument.value());
-        m_calls.push_back(std::move(call));
-        if (result) {
-            const auto answer = m_answers.find(id);
-            *result = answer == m_answers.end() ? automation::Variant() : answer->second;
-        }
-        return automation::hresult::Ok;
-    }
-
-    // The result every later call of the member gets.
-    void answer(automation::DispId id, automation::Variant result) { m_answers[id] = result; }
-
-    const std::vector<ScoreCall>& calls() const { return m_calls; }
-    // The p-fields of every NoteAdd, in order.
-    std::vector<std::vector<double>> notes() const
-    {
-        std::vector<std::vector<double>> notes;
-        for (const ScoreCall& call : m_calls) {
-            if (call.id != NoteAdd)
-                continue;
-            std::vector<double>& fields = notes.emplace_back();
-            for (const automation::Variant& argument : call.arguments)
-                fields.push_back(argument.r8());
-        }
-        return notes;
-    }
-
-private:
-    std::uint32_t m_references = 0;
-    std::vector<ScoreCall> m_calls;
-    std::map<automation::DispId, automation::Variant> m_answers;
-};
+using client::testing::RecordingScore;
+using client::testing::ScoreCall;
 
 } // namespace morvane::brevok::test_support

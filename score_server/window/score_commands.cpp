@@ -5,6 +5,7 @@
 #include "score.h"
 #include "vrml_display.h"
 #include "window/dialog_commands.h"
+#include "window/dialog_controls.h"
 #include "window/file_filters.h"
 
 #include <array>
@@ -18,7 +19,6 @@ namespace {
 using framework::uiServices;
 
 constexpr const char* ArchiveExtension = "osc";
-constexpr const char* CsoundHelpFile = "CSOUND.HLP";
 
 // The path chosen in a file dialog; nothing when the dialog was cancelled or
 // left with an empty path.
