@@ -8,7 +8,6 @@
 #include "framework/tests/temporary_directory.h"
 #include "generation_files.h"
 #include "score.h"
-
 #include "score_stand_ins.h"
 
 #include <benchmark/benchmark.h>

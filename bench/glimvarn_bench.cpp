@@ -9,9 +9,8 @@
 #include "framework/tests/temporary_directory.h"
 #include "score.h"
 #include "score_driver.h"
-#include "score_translation.h"
-
 #include "score_stand_ins.h"
+#include "score_translation.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

@@ -3,11 +3,10 @@
 // directory of the test's own, and file contents.
 #pragma once
 
-#include "score_stand_ins.h"
-
 #include "automation/interfaces.h"
 #include "framework/tests/temporary_directory.h"
 #include "image_pixels.h"
+#include "score_stand_ins.h"
 
 #include <QImage>
 #include <algorithm>
@@ -124,7 +123,6 @@ inline std::string bytes(std::string_view hex)
     }
     return out;
 }
-
 
 using client::testing::RecordingScore;
 using client::testing::ScoreCall;

@@ -1,7 +1,6 @@
-#include "palvero_exe.h"
-
 #include "framework/ui_services.h"
 #include "framework/widgets/modal_runner.h"
+#include "palvero_exe.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -2,10 +2,9 @@
 // score stand-in that records the calls it receives, and file contents.
 #pragma once
 
-#include "score_stand_ins.h"
-
 #include "automation/interfaces.h"
 #include "framework/tests/temporary_directory.h"
+#include "score_stand_ins.h"
 
 #include <filesystem>
 #include <fstream>

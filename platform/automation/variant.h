@@ -46,8 +46,14 @@ public:
     bool isEmpty() const { return m_type == VarType::Empty; }
 
     // The value as stored (following a reference); only valid for the matching type.
-    std::int16_t i2() const { return m_reference ? *static_cast<std::int16_t*>(m_reference) : m_i2; }
-    std::int32_t i4() const { return m_reference ? *static_cast<std::int32_t*>(m_reference) : m_i4; }
+    std::int16_t i2() const
+    {
+        return m_reference ? *static_cast<std::int16_t*>(m_reference) : m_i2;
+    }
+    std::int32_t i4() const
+    {
+        return m_reference ? *static_cast<std::int32_t*>(m_reference) : m_i4;
+    }
     double r8() const { return m_reference ? *static_cast<double*>(m_reference) : m_r8; }
     bool boolean() const { return m_reference ? *static_cast<bool*>(m_reference) : m_bool; }
     const std::string& string() const

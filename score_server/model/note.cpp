@@ -59,7 +59,8 @@ void CNote::appendTextTempered(std::string& out, double divisions) const
     out += ' ';
     for (std::size_t i = 0; i < m_pFields.size(); ++i) {
         out += ' ';
-        const double value = i == OctaveField ? temperedPitch(m_pFields[i], divisions) : m_pFields[i];
+        const double value =
+            i == OctaveField ? temperedPitch(m_pFields[i], divisions) : m_pFields[i];
         framework::appendGeneral(out, value, PFieldDigits);
     }
 }
