@@ -3,6 +3,7 @@
 #include "additive_synthesis.h"
 #include "application_title.h"
 #include "automation/dispatch_driver.h"
+#include "automation/failure_description.h"
 #include "automation/interfaces.h"
 #include "clipboard_bitmap.h"
 #include "framework/file_exception.h"
@@ -265,14 +266,8 @@ void CTranslatorDlg::runCommand(const std::function<void()>& command)
     try {
         command();
         return;
-    } catch (const automation::DispatchException& failure) {
-        message = failure.description();
-    } catch (const framework::FileException& failure) {
-        message = failure.message();
-    } catch (const std::bad_alloc&) {
-        message = automation::InsufficientMemoryText;
-    } catch (const std::exception&) {
-        message = automation::InternalApplicationErrorText;
+    } catch (...) {
+        message = automation::failureDescription(std::current_exception());
     }
     framework::uiServices().messageBox(message, ApplicationTitle, framework::MessageBoxButtons::Ok,
                                        framework::MessageBoxIcon::Stop);

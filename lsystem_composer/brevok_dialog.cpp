@@ -3,6 +3,7 @@
 #include "about_dialog.h"
 #include "application_title.h"
 #include "automation/dispatch_driver.h"
+#include "automation/failure_description.h"
 #include "framework/archive_exception.h"
 #include "framework/file_exception.h"
 #include "framework/quit_request.h"
@@ -343,16 +344,8 @@ void CBrevokDlg::runCommand(const std::function<void()>& command)
     try {
         command();
         return;
-    } catch (const automation::DispatchException& failure) {
-        message = failure.description();
-    } catch (const framework::FileException& failure) {
-        message = failure.message();
-    } catch (const framework::ArchiveException& failure) {
-        message = failure.message();
-    } catch (const std::bad_alloc&) {
-        message = automation::InsufficientMemoryText;
-    } catch (const std::exception&) {
-        message = "Command failed.";
+    } catch (...) {
+        message = automation::failureDescription(std::current_exception());
     }
     framework::uiServices().messageBox(message, ApplicationTitle, framework::MessageBoxButtons::Ok,
                                        framework::MessageBoxIcon::Stop);

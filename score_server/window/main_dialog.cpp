@@ -2,6 +2,7 @@
 
 #include "application_title.h"
 #include "automation/automation_exception.h"
+#include "automation/failure_description.h"
 #include "framework/file_exception.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/latin1.h"
@@ -82,14 +83,8 @@ void CMainDialog::runCommand(int id)
     bool ran = true;
     try {
         ran = command->action(m_score, *this);
-    } catch (const framework::FileException& failure) {
-        reportFailure(failure.message());
-    } catch (const automation::AutomationException& failure) {
-        reportFailure(failure.description());
-    } catch (const std::bad_alloc&) {
-        reportFailure(automation::InsufficientMemoryText);
-    } catch (const std::exception&) {
-        reportFailure(automation::InternalApplicationErrorText);
+    } catch (...) {
+        reportFailure(automation::failureDescription(std::current_exception()));
     }
     if (command->refresh == RefreshAfter::Always ||
         (command->refresh == RefreshAfter::WhenRan && ran))
