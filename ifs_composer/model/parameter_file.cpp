@@ -1,5 +1,6 @@
 #include "ifs_composer/model/parameter_file.h"
 
+#include "framework/ascii_case.h"
 #include "framework/number_text.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "ifs_composer/model/runtime_numbers.h"
@@ -66,8 +67,9 @@ private:
         std::optional<bool> afternoon;
         if (text.size() > 2) {
             const std::string_view suffix = text.substr(text.size() - 2);
-            if (equalsIgnoringCase(suffix, "AM") || equalsIgnoringCase(suffix, "PM")) {
-                afternoon = equalsIgnoringCase(suffix, "PM");
+            if (framework::equalsIgnoringCase(suffix, "AM") ||
+                framework::equalsIgnoringCase(suffix, "PM")) {
+                afternoon = framework::equalsIgnoringCase(suffix, "PM");
                 text = trimmed(text.substr(0, text.size() - 2));
             }
         }
@@ -116,21 +118,6 @@ private:
             text.remove_suffix(1);
         }
         return text;
-    }
-
-    static bool equalsIgnoringCase(std::string_view text, std::string_view upper)
-    {
-        if (text.size() != upper.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c =
-                text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
-            if (c != upper[i]) {
-                return false;
-            }
-        }
-        return true;
     }
 
     std::string_view m_text;

@@ -1,5 +1,7 @@
 #include "automation/library_loader.h"
 
+#include "framework/ascii_case.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
@@ -11,15 +13,6 @@ namespace {
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
 }
 
 bool exists(const std::string& path)
@@ -34,7 +27,7 @@ std::string libraryFileName(std::string_view moduleName)
     if (moduleName.find('/') != std::string_view::npos || endsWith(moduleName, ".so") ||
         moduleName.find(".so.") != std::string_view::npos)
         return std::string(moduleName);
-    std::string base = lowerAscii(moduleName);
+    std::string base = framework::asciiLowerCase(moduleName);
     if (endsWith(base, ".dll"))
         base.resize(base.size() - 4);
     return "lib" + base + ".so";

@@ -48,7 +48,6 @@ public:
     T* operator->() const { return m_object; }
     T& operator*() const { return *m_object; }
     explicit operator bool() const { return m_object != nullptr; }
-    T* detach() { return std::exchange(m_object, nullptr); }
     // For functions that fill in an interface pointer: releases what is held.
     void** put()
     {

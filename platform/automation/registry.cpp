@@ -1,5 +1,6 @@
 #include "automation/registry.h"
 
+#include "framework/ascii_case.h"
 #include "framework/file.h"
 #include "framework/file_exception.h"
 
@@ -13,11 +14,6 @@
 namespace morvane::automation {
 
 namespace {
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Tabs and line ends would break the one-entry-a-line file: they, and the
 // escape character itself, are written as %XX.
@@ -143,8 +139,8 @@ bool KeyLess::operator()(std::string_view a, std::string_view b) const
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const char x = lowerAscii(a[i]);
-        const char y = lowerAscii(b[i]);
+        const char x = framework::asciiLower(a[i]);
+        const char y = framework::asciiLower(b[i]);
         if (x != y)
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }

@@ -1,5 +1,6 @@
 #include "automation/variant.h"
 
+#include "framework/ascii_case.h"
 #include "framework/number_text.h"
 
 #include <cmath>
@@ -21,38 +22,7 @@ template <class Int> HResult roundToInteger(double value, Int& out)
     return hresult::Ok;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
-
-const char* varTypeName(VarType type)
-{
-    switch (type) {
-    case VarType::Empty:
-        return "Empty";
-    case VarType::I2:
-        return "Integer";
-    case VarType::I4:
-        return "Long";
-    case VarType::R8:
-        return "Double";
-    case VarType::String:
-        return "String";
-    case VarType::Bool:
-        return "Boolean";
-    }
-    return "Unknown";
-}
 
 Variant Variant::reference(std::int16_t* target)
 {
@@ -159,11 +129,11 @@ HResult Variant::toBool(bool& out) const
         return hresult::Ok;
     }
     if (m_type == VarType::String) {
-        if (equalsIgnoringCase(string(), "True")) {
+        if (framework::equalsIgnoringCase(string(), "True")) {
             out = true;
             return hresult::Ok;
         }
-        if (equalsIgnoringCase(string(), "False")) {
+        if (framework::equalsIgnoringCase(string(), "False")) {
             out = false;
             return hresult::Ok;
         }

@@ -19,8 +19,6 @@ enum class VarType : std::uint16_t
     Bool = 11,
 };
 
-const char* varTypeName(VarType type);
-
 // A tagged value, or a reference to a caller's variable of one type (the
 // by-reference forms): a callee that writes through a by-reference variant
 // writes the caller's variable. Strings are 8-bit text.

@@ -1,5 +1,7 @@
 #include "mathlink/link_arguments.h"
 
+#include "framework/ascii_case.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -7,14 +9,6 @@
 namespace morvane::mathlink {
 
 namespace {
-
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 bool isNameCharacter(char c)
 {
@@ -36,7 +30,7 @@ std::optional<LinkArguments> parseLinkArguments(std::span<const std::string> wor
     bool named = false;
     error = LinkError::BadArguments;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string option = lowerCase(words[i]);
+        const std::string option = framework::asciiLowerCase(words[i]);
         if (!option.starts_with("-link"))
             continue;
         if (i + 1 == words.size())
@@ -46,7 +40,7 @@ std::optional<LinkArguments> parseLinkArguments(std::span<const std::string> wor
             arguments.name = value;
             named = true;
         } else if (option == "-linkmode") {
-            const std::string mode = lowerCase(value);
+            const std::string mode = framework::asciiLowerCase(value);
             if (mode == "connect")
                 arguments.mode = LinkMode::Connect;
             else if (mode == "listen")

@@ -2,7 +2,7 @@
 
 #include "automation/script_host/lexer.h"
 #include "automation/script_host/parse_error.h"
-#include "automation/script_host/text_case.h"
+#include "framework/ascii_case.h"
 #include "framework/number_text.h"
 
 #include <array>
@@ -10,6 +10,8 @@
 #include <limits>
 
 namespace morvane::script {
+
+using framework::equalsIgnoringCase;
 
 namespace {
 

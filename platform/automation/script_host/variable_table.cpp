@@ -1,8 +1,10 @@
 #include "automation/script_host/variable_table.h"
 
-#include "automation/script_host/text_case.h"
+#include "framework/ascii_case.h"
 
 namespace morvane::script {
+
+using framework::asciiLowerCase;
 
 const Variable* VariableTable::find(std::string_view name) const
 {

@@ -1,5 +1,6 @@
 #include "host/host_session.h"
 
+#include "framework/ascii_case.h"
 #include "host/link_expressions.h"
 #include "mathlink/packet_codes.h"
 
@@ -16,9 +17,7 @@ std::optional<std::int32_t> messageCode(const Expression& message)
         return static_cast<std::int32_t>(message.integer);
     if (message.kind != Expression::Kind::String && message.kind != Expression::Kind::Symbol)
         return std::nullopt;
-    std::string name = message.text;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string name = framework::asciiLowerCase(message.text);
     if (name == "terminate")
         return static_cast<std::int32_t>(LinkMessage::Terminate);
     if (name == "interrupt")

@@ -4,7 +4,7 @@
 
 #include "automation/dispatch_object.h"
 #include "automation/script_host/interpreter.h"
-#include "automation/script_host/text_case.h"
+#include "framework/ascii_case.h"
 
 #include <array>
 #include <memory>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace morvane::script::test_support {
+
+using framework::equalsIgnoringCase;
 
 using namespace automation;
 

@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
-namespace morvane::script {
+namespace morvane::framework {
 
-// Script keywords and variable names compare without regard to ASCII case.
+// Names that compare without regard to case: keywords, members, registry
+// keys, file extensions. Only ASCII letters change, whatever the locale.
 inline char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -29,4 +30,4 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-} // namespace morvane::script
+} // namespace morvane::framework
