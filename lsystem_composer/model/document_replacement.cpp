@@ -1,7 +1,6 @@
 #include "document_replacement.h"
 
 #include "framework/file_exception.h"
-#include "framework/path_names.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,45 +37,37 @@ bool probeDestination(const std::string& destination)
     return created;
 }
 
+// The temporary file beside the destination; a destination created by the
+// probe is removed again when it cannot be made.
+framework::AtomicFile openReplacement(const std::string& destination, bool createdDestination)
+{
+    try {
+        return framework::AtomicFile(destination);
+    } catch (...) {
+        if (createdDestination)
+            ::unlink(destination.c_str());
+        throw;
+    }
+}
+
 } // namespace
 
 DocumentReplacement::DocumentReplacement(std::string destination)
-    : m_destination(std::move(destination))
+    : m_destination(std::move(destination)),
+      m_createdDestination(probeDestination(m_destination)),
+      m_replacement(openReplacement(m_destination, m_createdDestination))
 {
-    m_createdDestination = probeDestination(m_destination);
-    m_temporaryPath = framework::directoryOf(m_destination) + "/.brevok-save-XXXXXX";
-    const int descriptor = ::mkostemp(m_temporaryPath.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        const int error = errno;
-        if (m_createdDestination)
-            ::unlink(m_destination.c_str());
-        framework::throwFileException(error, m_destination);
-    }
-    m_file = framework::File::adopt(descriptor, m_destination);
 }
 
 DocumentReplacement::~DocumentReplacement()
 {
-    if (m_committed)
-        return;
-    m_file = framework::File();
-    ::unlink(m_temporaryPath.c_str());
-    if (m_createdDestination)
+    if (!m_committed && m_createdDestination)
         ::unlink(m_destination.c_str());
 }
 
 void DocumentReplacement::commit()
 {
-    struct stat destination
-    {
-    };
-    const int descriptor = m_file.descriptor();
-    if (::stat(m_destination.c_str(), &destination) != 0 ||
-        ::fchmod(descriptor, destination.st_mode & 07777) != 0 || ::fsync(descriptor) != 0)
-        framework::throwFileException(errno, m_destination);
-    m_file.close();
-    if (::rename(m_temporaryPath.c_str(), m_destination.c_str()) != 0)
-        framework::throwFileException(errno, m_destination);
+    m_replacement.commit();
     m_committed = true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/file.h"
+#include "framework/atomic_file.h"
 
 #include <string>
 
@@ -23,8 +23,8 @@ public:
     DocumentReplacement(const DocumentReplacement&) = delete;
     DocumentReplacement& operator=(const DocumentReplacement&) = delete;
 
-    framework::File& file() { return m_file; }
-    const std::string& temporaryPath() const { return m_temporaryPath; }
+    framework::File& file() { return m_replacement.file(); }
+    const std::string& temporaryPath() const { return m_replacement.temporaryPath(); }
 
     // Writes the file through to the disk, gives it the destination's
     // permissions and renames it over the destination. Throws FileException.
@@ -32,9 +32,8 @@ public:
 
 private:
     std::string m_destination;
-    std::string m_temporaryPath;
-    framework::File m_file;
     bool m_createdDestination = false;
+    framework::AtomicFile m_replacement;
     bool m_committed = false;
 };
 

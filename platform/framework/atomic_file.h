@@ -21,6 +21,9 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     const std::string& destination() const { return m_destination; }
+    // Where the new content stands until it is committed, for writers that
+    // need the file by name.
+    const std::string& temporaryPath() const { return m_temporaryPath; }
     // The temporary file, open for reading and writing.
     File& file() { return m_file; }
 
