@@ -3,6 +3,7 @@
 // external functions on the link named by its command line and answers
 // their calls until the host or the user ends it.
 
+#include "automation/automation_switches.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
@@ -14,31 +15,15 @@
 #include "model/score_handle_functions.h"
 
 #include <QApplication>
-#include <strings.h>
 
 using namespace morvane;
 using namespace morvane::tolvane;
 
-namespace {
-
-// "-Embedding", "/Automation" and the like: started by the automation
-// services, which have no objects of this program to ask for.
-bool hasAutomationSwitch(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const char* word = argv[i];
-        if ((word[0] == '-' || word[0] == '/') &&
-            (::strcasecmp(word + 1, "Embedding") == 0 || ::strcasecmp(word + 1, "Automation") == 0))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (hasAutomationSwitch(argc, argv))
+    // Started by the automation services, which have no objects of this
+    // program to ask for.
+    if (automation::startedForAutomation(std::vector<std::string>(argv + 1, argv + argc)))
         return 0;
     // Without a display there is no icon window, and without it no link.
     if (framework::ensureApplication() == nullptr)

@@ -1,6 +1,7 @@
 #include "translator_startup.h"
 
 #include "application_title.h"
+#include "automation/automation_switches.h"
 #include "framework/widgets/application.h"
 #include "score_driver.h"
 #include "translator_dialog.h"
@@ -8,16 +9,6 @@
 #include <iostream>
 
 namespace morvane::glimvarn {
-
-bool startedForAutomation(const std::vector<std::string>& arguments)
-{
-    for (const std::string& argument : arguments)
-        for (const char* option : {"Embedding", "Automation"})
-            for (const char* prefix : {"/", "-"})
-                if (argument.find(std::string(prefix) + option) != std::string::npos)
-                    return true;
-    return false;
-}
 
 int runGlimvarn(const std::vector<std::string>& arguments)
 {
@@ -29,7 +20,7 @@ int runGlimvarn(const std::vector<std::string>& arguments)
     // which closes the dialog as soon as it opens.
     client::CScoreDriver score;
     score.bind(ApplicationTitle);
-    if (startedForAutomation(arguments))
+    if (automation::startedForAutomation(arguments))
         return 0;
     CTranslatorDlg dialog(score);
     runMainDialog(dialog);

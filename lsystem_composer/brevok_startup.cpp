@@ -1,5 +1,6 @@
 #include "brevok_startup.h"
 
+#include "automation/automation_switches.h"
 #include "automation/local_server.h"
 #include "automation/registry.h"
 #include "automation/server_module.h"
@@ -34,18 +35,6 @@ int serveAutomationClients()
 
 } // namespace
 
-bool startedForAutomation(const std::vector<std::string>& arguments)
-{
-    std::string commandLine;
-    for (const std::string& argument : arguments)
-        commandLine += argument + ' ';
-    for (const char* option : {"Embedding", "Automation"})
-        for (const char* prefix : {"/", "-"})
-            if (commandLine.find(std::string(prefix) + option) != std::string::npos)
-                return true;
-    return false;
-}
-
 void registerBrevok(const std::string& programPath)
 {
     try {
@@ -57,7 +46,7 @@ void registerBrevok(const std::string& programPath)
 
 int runBrevok(const std::vector<std::string>& arguments, const std::string& programPath)
 {
-    if (startedForAutomation(arguments))
+    if (automation::startedForAutomation(arguments))
         return serveAutomationClients();
 
     registerBrevok(programPath);

@@ -5,11 +5,6 @@
 
 namespace morvane::brevok {
 
-// True when the command line holds the switch "Embedding" or "Automation",
-// preceded by "/" or "-", anywhere: the program was started to serve its
-// automation class.
-bool startedForAutomation(const std::vector<std::string>& arguments);
-
 // Writes the registry entries by which clients create "BREVOK.BREVOKIC"
 // objects in a Brevok started from programPath. A registry that cannot be
 // written is left as it is.

@@ -1,3 +1,4 @@
+#include "automation/automation_switches.h"
 #include "framework/tests/scoped_environment.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
@@ -57,10 +58,10 @@ void click(QDialog& dialog, int id)
 
 TEST(GlimvarnSwitches, EmbeddingOrAutomationAfterASlashOrADash)
 {
-    EXPECT_FALSE(startedForAutomation({}));
-    EXPECT_FALSE(startedForAutomation({"Embedding", "song.osc"}));
-    EXPECT_TRUE(startedForAutomation({"-Embedding"}));
-    EXPECT_TRUE(startedForAutomation({"x", "/Automation"}));
+    EXPECT_FALSE(automation::startedForAutomation({}));
+    EXPECT_FALSE(automation::startedForAutomation({"Embedding", "song.osc"}));
+    EXPECT_TRUE(automation::startedForAutomation({"-Embedding"}));
+    EXPECT_TRUE(automation::startedForAutomation({"x", "/Automation"}));
 }
 
 TEST_F(GlimvarnStartup, TheDialogDrivesTheScoreServersScore)

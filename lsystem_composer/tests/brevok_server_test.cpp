@@ -1,3 +1,4 @@
+#include "automation/automation_switches.h"
 #include "automation/local_server_socket.h"
 #include "automation/registry.h"
 #include "automation/tests/child_process.h"
@@ -171,6 +172,6 @@ TEST(BrevokCommandLine, AutomationSwitchesAreFoundAnywhere)
         {{"Embedding"}, false},
     };
     for (const auto& [arguments, forAutomation] : cases)
-        EXPECT_EQ(startedForAutomation(arguments), forAutomation)
+        EXPECT_EQ(automation::startedForAutomation(arguments), forAutomation)
             << ::testing::PrintToString(arguments);
 }
