@@ -399,13 +399,6 @@ void CTranslatorDlg::playSoundfile()
     m_score.outputSoundfilePlay();
 }
 
-int runMainDialog(CTranslatorDlg& dialog)
-{
-    if (framework::takeQuitRequest())
-        return framework::IdCancel;
-    return framework::runModal(dialog);
-}
-
 void openHelpPage()
 {
     framework::uiServices().shellExecute("open", HelpPage);

@@ -87,10 +87,6 @@ private:
     double m_duration = 240.0;
 };
 
-// Runs the main dialog modally, unless a quit request is waiting: then the
-// dialog closes at once, as its message loop would on meeting the request.
-int runMainDialog(CTranslatorDlg& dialog);
-
 // Opens the program's help page with the shell.
 void openHelpPage();
 

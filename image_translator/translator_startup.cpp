@@ -3,6 +3,7 @@
 #include "application_title.h"
 #include "automation/automation_switches.h"
 #include "framework/widgets/application.h"
+#include "framework/widgets/modal_runner.h"
 #include "score_driver.h"
 #include "translator_dialog.h"
 
@@ -23,7 +24,7 @@ int runGlimvarn(const std::vector<std::string>& arguments)
     if (automation::startedForAutomation(arguments))
         return 0;
     CTranslatorDlg dialog(score);
-    runMainDialog(dialog);
+    framework::runMainDialog(dialog);
     return 0;
 }
 

@@ -477,13 +477,6 @@ void CBrevokDlg::deleteElement(List list)
     reload();
 }
 
-int runMainDialog(CBrevokDlg& dialog)
-{
-    if (framework::takeQuitRequest())
-        return framework::IdCancel;
-    return framework::runModal(dialog);
-}
-
 void openHelpPage()
 {
     framework::uiServices().shellExecute("open", HelpPage);

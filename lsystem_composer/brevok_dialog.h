@@ -115,10 +115,6 @@ private:
     QCheckBox* m_autoRescaleBox = nullptr;
 };
 
-// Runs the main dialog modally, unless a quit request is waiting: then the
-// dialog closes at once, as its message loop would on meeting the request.
-int runMainDialog(CBrevokDlg& dialog);
-
 // Opens the help page of the program family with the shell.
 void openHelpPage();
 

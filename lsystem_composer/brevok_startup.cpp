@@ -10,6 +10,7 @@
 #include "framework/file_exception.h"
 #include "framework/quit_request.h"
 #include "framework/widgets/application.h"
+#include "framework/widgets/modal_runner.h"
 
 #include <iostream>
 
@@ -55,7 +56,7 @@ int runBrevok(const std::vector<std::string>& arguments, const std::string& prog
         return 1;
     }
     CBrevokDlg dialog(automation::Ref<CBrevokic>::share(new CBrevokic));
-    runMainDialog(dialog);
+    framework::runMainDialog(dialog);
     return 0;
 }
 

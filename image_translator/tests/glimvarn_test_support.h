@@ -4,6 +4,7 @@
 #pragma once
 
 #include "automation/interfaces.h"
+#include "framework/tests/hex_bytes.h"
 #include "framework/tests/temporary_directory.h"
 #include "image_pixels.h"
 #include "score_stand_ins.h"
@@ -99,30 +100,7 @@ inline std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Bytes written as hexadecimal pairs, blanks ignored: "02 00" is 0x02 0x00.
-inline std::string bytes(std::string_view hex)
-{
-    std::string out;
-    int high = -1;
-    for (const char c : hex) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        if (digit < 0)
-            continue;
-        if (high < 0) {
-            high = digit;
-        } else {
-            out.push_back(static_cast<char>(high * 16 + digit));
-            high = -1;
-        }
-    }
-    return out;
-}
+using framework::test_support::bytes;
 
 using client::testing::RecordingScore;
 using client::testing::ScoreCall;

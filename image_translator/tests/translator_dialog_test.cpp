@@ -384,8 +384,8 @@ TEST_F(TranslatorDialog, AWaitingQuitRequestClosesTheDialogAtOnce)
         return framework::IdOk;
     });
     framework::postQuitRequest(0);
-    EXPECT_EQ(runMainDialog(*m_dialog), framework::IdCancel);
+    EXPECT_EQ(framework::runMainDialog(*m_dialog), framework::IdCancel);
     EXPECT_FALSE(shown);
-    EXPECT_EQ(runMainDialog(*m_dialog), framework::IdOk);
+    EXPECT_EQ(framework::runMainDialog(*m_dialog), framework::IdOk);
     EXPECT_TRUE(shown);
 }

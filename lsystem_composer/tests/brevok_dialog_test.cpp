@@ -241,7 +241,7 @@ TEST_F(BrevokDialog, EnterEndsTheDialogAfterTakingTheControlsAndEscapeWithout)
             play(dialog);
             return dialog.result();
         });
-        return runMainDialog(*m_dialog);
+        return framework::runMainDialog(*m_dialog);
     };
     type(Axiom, "kept");
     EXPECT_EQ(run([&](QDialog&) {
@@ -276,7 +276,7 @@ TEST_F(BrevokDialog, AWaitingQuitRequestClosesTheDialogAtOnce)
         return 1;
     });
     framework::postQuitRequest(0);
-    EXPECT_EQ(runMainDialog(*m_dialog), framework::IdCancel);
+    EXPECT_EQ(framework::runMainDialog(*m_dialog), framework::IdCancel);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(framework::takeQuitRequest());
 }

@@ -1,5 +1,7 @@
 #include "framework/widgets/modal_runner.h"
 
+#include "framework/quit_request.h"
+#include "framework/ui_services_interface.h"
 #include "framework/widgets/latin1.h"
 
 #include <QDialog>
@@ -47,6 +49,13 @@ int runModal(QDialog& dialog)
     if (runner)
         return runner(dialog);
     return nobodyCanAnswer() ? dismiss(dialog) : dialog.exec();
+}
+
+int runMainDialog(QDialog& dialog)
+{
+    if (takeQuitRequest())
+        return IdCancel;
+    return runModal(dialog);
 }
 
 ScopedModalRunner::ScopedModalRunner(ModalRunner runner)

@@ -18,6 +18,10 @@ using ModalRunner = std::function<int(QDialog&)>;
 // there never waits for an answer nobody can give.
 int runModal(QDialog& dialog);
 
+// Runs a program's main dialog: a quit request posted before its loop starts
+// (a failed start-up) ends it at once with IdCancel.
+int runMainDialog(QDialog& dialog);
+
 // Installs a runner for its own lifetime, then restores the previous one.
 class ScopedModalRunner
 {
