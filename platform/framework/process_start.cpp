@@ -249,6 +249,10 @@ std::int32_t launch(LaunchPlan& plan, int* exitDescriptor = nullptr)
         return StartOutOfResources;
     }
     if (intermediate == 0) {
+        ::close(report[0]);
+        if (exit[0] >= 0) {
+            ::close(exit[0]);
+        }
         runIntermediate(plan, report[1], exit[1]);
     }
     ::close(report[1]);

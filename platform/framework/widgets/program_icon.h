@@ -8,4 +8,8 @@ namespace morvane::framework {
 
 QIcon programIcon(const char* name);
 
+// Makes the icon the one of every window of the program that has none of
+// its own, message boxes without an owner among them.
+void useProgramIcon(const char* name);
+
 } // namespace morvane::framework
