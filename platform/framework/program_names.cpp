@@ -4,6 +4,8 @@
 #include "framework/process_start.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,7 +39,34 @@ bool isExecutable(const std::string& path)
     return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
+// A path names its program directly; it must be an executable file.
+ProgramLocation locatePath(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0) {
+        const bool inExistingDirectory = errno == ENOENT && directoryOfPathExists(path);
+        return {.path = {}, .failure = inExistingDirectory ? StartFileNotFound : StartPathNotFound};
+    }
+    if (!S_ISREG(status.st_mode) || !isExecutable(path)) {
+        return {.path = {}, .failure = StartBadFormat};
+    }
+    return {.path = path, .failure = 0};
+}
+
 } // namespace
+
+std::string runningProgramDirectory()
+{
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        return {};
+    }
+    const std::string program(path, static_cast<std::size_t>(length));
+    return program.substr(0, program.rfind('/'));
+}
 
 std::string linuxProgramName(std::string_view name)
 {
@@ -62,7 +91,7 @@ ProgramLocation locateProgram(const std::string& name)
         return {.path = {}, .failure = StartFileNotFound};
     }
     if (name.find('/') != std::string::npos) {
-        return {.path = name, .failure = 0};
+        return locatePath(name);
     }
     const char* pathVariable = std::getenv("PATH");
     const std::string_view searchPath = pathVariable != nullptr ? pathVariable : kDefaultSearchPath;

@@ -19,9 +19,13 @@ struct ProgramLocation
     std::int32_t failure = 0;
 };
 
-// A name containing '/' is a path and used as it is; any other name is
-// searched in the absolute directories of PATH.
+// A name containing '/' is a path, which must name an executable file; any
+// other name is searched in the absolute directories of PATH.
 ProgramLocation locateProgram(const std::string& name);
+
+// The directory of the running program, where the programs of the system
+// are installed together; empty when it cannot be learned.
+std::string runningProgramDirectory();
 
 // Whether the directory part of path (the current directory when it has
 // none) exists: it tells "file not found" from "path not found".
