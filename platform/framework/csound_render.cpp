@@ -14,7 +14,8 @@ namespace morvane::framework {
 namespace {
 
 constexpr std::string_view NothingToPlayText =
-    "There is nothing to play in %1: it holds no note statement.\nCsound was not started.";
+    "There is nothing to play in %1: it holds no note statement (no line that begins with "
+    "\"i\").\nCsound was not started.";
 constexpr std::string_view SoundFileBusyText =
     "%1 is still being written by another render.\nWait until that render has ended, or stop "
     "it, and then render again.";

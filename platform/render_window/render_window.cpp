@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -67,6 +69,9 @@ RenderWindow::RenderWindow(framework::RenderWindowRequest request, QWidget* pare
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setTextFormat(Qt::PlainText);
+    QFont statusFont = m_status->font();
+    statusFont.setBold(true);
+    m_status->setFont(statusFont);
 
     m_stopButton = new QPushButton(tr("&Stop"), this);
     m_closeButton = new QPushButton(tr("&Close"), this);
@@ -94,7 +99,7 @@ RenderWindow::RenderWindow(framework::RenderWindowRequest request, QWidget* pare
 
 void RenderWindow::start()
 {
-    m_status->setText(framework::toQString(runningText(m_fullSoundFile)));
+    showStatus(runningText(m_fullSoundFile));
     m_stopButton->setEnabled(true);
     show();
     m_stopButton->setFocus();
@@ -140,12 +145,26 @@ void RenderWindow::showOutput(const QByteArray& bytes)
 
 void RenderWindow::showEnd(const RenderEnd& end)
 {
-    m_status->setText(
-        framework::toQString(endText(end, m_fullSoundFile, fileSize(m_request.soundFile))));
+    showStatus(endText(end, m_fullSoundFile, fileSize(m_request.soundFile)));
     m_stopButton->setEnabled(false);
     m_closeButton->setFocus();
     if (m_closed)
         emit finished();
+}
+
+// The window keeps room for the longest word of the status (a path, most
+// often), since a word is never broken and would be cut off.
+void RenderWindow::showStatus(const std::string& text)
+{
+    const QString status = framework::toQString(text);
+    const QFontMetrics metrics(m_status->font());
+    int longestWord = 0;
+    for (const QString& word : status.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    if (const QScreen* shown = screen())
+        longestWord = std::min(longestWord, shown->availableGeometry().width() * 9 / 10);
+    m_status->setMinimumWidth(longestWord);
+    m_status->setText(status);
 }
 
 void RenderWindow::keyPressEvent(QKeyEvent* event)

@@ -47,6 +47,7 @@ protected:
 private:
     void showOutput(const QByteArray& bytes);
     void showEnd(const RenderEnd& end);
+    void showStatus(const std::string& text);
 
     framework::RenderWindowRequest m_request;
     // The sound file as a full path, for the user to find it.

@@ -1,3 +1,4 @@
+#include "file_bytes.h"
 #include "framework/csound_render.h"
 #include "framework/process_start.h"
 #include "framework/program_names.h"
@@ -13,30 +14,19 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <thread>
 #include <unistd.h>
 
 namespace morvane::framework {
 namespace {
 
+using test_support::readBytes;
 using test_support::ScopedEnvironment;
 using test_support::TemporaryDirectory;
+using test_support::writeBytes;
 namespace fs = std::filesystem;
 
 constexpr auto WaitLimit = std::chrono::seconds(60);
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, std::string_view bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 void writeProgram(const std::string& path, std::string_view script)
 {
