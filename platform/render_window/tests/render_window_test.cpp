@@ -8,12 +8,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace morvane::render_window {
@@ -31,9 +30,25 @@ void writeProgram(const std::string& path, const std::string& script)
     fs::permissions(path, fs::perms::owner_all);
 }
 
+// Whether no process of the group runs any more. A process that has ended
+// but waits for whoever adopted it to collect it does not run.
 bool groupGone(qint64 group)
 {
-    return ::kill(-static_cast<pid_t>(group), 0) != 0 && errno == ESRCH;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        std::ifstream statFile(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(statFile, stat))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        long parent = 0;
+        long processGroup = 0;
+        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z')
+            return false;
+    }
+    return true;
 }
 
 class RenderWindowTest : public ::testing::Test
