@@ -358,7 +358,7 @@ void CTranslatorDlg::translateToAdditiveSynthesis()
             tell(additiveFailureText(failure));
             return;
         }
-        startAdditiveRender(base, m_pump.pause);
+        startAdditiveRender(base, ApplicationTitle, m_pump.pause);
     });
 }
 

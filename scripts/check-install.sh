@@ -19,7 +19,7 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-programs=(PalveroExe Brevok Glimvarn Tolvane Vesk mlhost morvane-register morvane-script)
+programs=(PalveroExe Brevok Glimvarn Tolvane Vesk mlhost morvane-register morvane-script morvane-render)
 for file in "${programs[@]/#/bin/}" \
     lib/morvane/libpalvero.so lib/morvane/libmorvane_framework.so \
     lib/morvane/libmorvane_automation.so lib/morvane/libmorvane_widgets.so \

@@ -251,7 +251,7 @@ TEST_F(FormsTest, RenderingDuringARunRendersTheCountsSoFarAndEndsTheRun)
     EXPECT_FALSE(renderEnabledWhileRendering);
     EXPECT_TRUE(command("CommandIterate").isEnabled());
     EXPECT_TRUE(messages().empty());
-    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    const auto starts = m_ui.callsOf(UiCallKind::StartCsound);
     ASSERT_EQ(starts.size(), 1u) << "one render, not two";
     EXPECT_EQ(starts[0].argv[0], "CSound");
     // The top partial's amplitude track holds the normalised counts of

@@ -186,7 +186,7 @@ TEST_F(TranslatorDialog, EveryClipboardFailureIsToldAndTouchesNothing)
     }
     EXPECT_TRUE(m_score->calls().empty());
     EXPECT_TRUE(fs::is_empty(m_directory.path()));
-    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
 }
 
 TEST_F(TranslatorDialog, ABadBoxIsToldAndTheTranslationGoesOnWithTheValuesTakenBefore)
@@ -260,7 +260,7 @@ TEST_F(TranslatorDialog, AdditiveSynthesisWritesTheFilesAndStartsCsound)
     EXPECT_EQ(test_support::readFile("song.sco"), "i 1 0 2.000000 8.0 80.0\n");
     EXPECT_TRUE(fs::is_regular_file("song.orc"));
     EXPECT_EQ(m_pauses, std::vector<long>{1000});
-    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    const auto starts = m_ui.callsOf(UiCallKind::StartCsound);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSOUND.EXE", "-WHRo", "song.wav",
                                                         "song.orc", "song.sco"}));
@@ -278,7 +278,7 @@ TEST_F(TranslatorDialog, AdditiveFilesThatCannotBeCreatedStartNoCsound)
     type(Output, "missing/song.ads");
     click(Additive);
     EXPECT_EQ(messages(), std::vector<std::string>{"Could not create output file..."});
-    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
     EXPECT_TRUE(button(Additive)->isEnabled());
 }
 

@@ -51,6 +51,11 @@ std::int32_t ConsoleUiServices::startProgram(const std::vector<std::string>& arg
     return startDetached(argv);
 }
 
+std::int32_t ConsoleUiServices::startCsound(const CsoundRender& render, int lockDescriptor)
+{
+    return launchCsound(render, lockDescriptor);
+}
+
 void ConsoleUiServices::showHelp(const std::string& helpFile, std::string_view)
 {
     printLine("Help: " + helpFile);

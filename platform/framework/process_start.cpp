@@ -40,7 +40,7 @@ struct LaunchPlan
     std::string programPath;
     std::vector<std::string> arguments;
     std::vector<char*> argumentPointers;
-    std::string workingDirectory;
+    StartOptions options;
 };
 
 std::int32_t resultForExecError(int error, const std::string& programPath)
@@ -103,7 +103,8 @@ void resetSignals()
 [[noreturn]] void becomeProgram(const LaunchPlan& plan, int reportDescriptor)
 {
     resetSignals();
-    if (!plan.workingDirectory.empty() && ::chdir(plan.workingDirectory.c_str()) != 0) {
+    const StartOptions& options = plan.options;
+    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
         reportFailure(reportDescriptor, StartFailure::ChangeDirectory, errno);
     }
     const int nullInput = ::open("/dev/null", O_RDONLY);
@@ -111,11 +112,17 @@ void resetSignals()
         ::dup2(nullInput, STDIN_FILENO);
         ::close(nullInput);
     }
+    if (options.outputToStandardError) {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
     // Descriptors this process opened without O_CLOEXEC must not leak into
     // the program; the report pipe stays open until the exec succeeds.
 #ifdef CLOSE_RANGE_CLOEXEC
     ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
 #endif
+    if (options.inheritedDescriptor > STDERR_FILENO) {
+        ::fcntl(options.inheritedDescriptor, F_SETFD, 0);
+    }
     ::execve(plan.programPath.c_str(), plan.argumentPointers.data(), environ);
     reportFailure(reportDescriptor, StartFailure::Exec, errno);
 }
@@ -334,15 +341,22 @@ std::int32_t shellCommandFor(std::string_view verb, const std::string& file,
 
 } // namespace
 
-std::int32_t startDetached(const std::vector<std::string>& argv,
-                           const std::string& workingDirectory)
+std::int32_t startDetached(const std::vector<std::string>& argv, const StartOptions& options)
 {
     LaunchPlan plan;
     if (const std::int32_t found = planFor(argv, &plan); found != StartSucceeded) {
         return found;
     }
-    plan.workingDirectory = workingDirectory;
+    plan.options = options;
     return launch(plan);
+}
+
+std::int32_t startDetached(const std::vector<std::string>& argv,
+                           const std::string& workingDirectory)
+{
+    StartOptions options;
+    options.workingDirectory = workingDirectory;
+    return startDetached(argv, options);
 }
 
 std::int32_t shellOpen(std::string_view verb, const std::string& file)

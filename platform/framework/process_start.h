@@ -27,13 +27,26 @@ inline bool startSucceeded(std::int32_t result)
     return result > 32;
 }
 
+struct StartOptions
+{
+    // Where the program runs; empty for the current directory.
+    std::string workingDirectory;
+    // A descriptor of this process that the program inherits open, or -1;
+    // every other descriptor above standard error is closed at the start.
+    int inheritedDescriptor = -1;
+    // Whether the program's standard output goes where its standard error
+    // goes (this process's standard error) instead of to standard output.
+    bool outputToStandardError = false;
+};
+
 // Starts argv[0] with the arguments argv[1..] in its own session, standard
-// input from /dev/null, in workingDirectory when one is given. A program
-// name without '/' is searched on the absolute directories of PATH only,
-// never in the current directory. Windows names of the programs the
-// documents mention are mapped first: Csound (any case, with or without
-// ".exe") runs $MORVANE_CSOUND when set, else csound; MPLAYER.EXE runs
-// xdg-open. Returns once the program is running or has failed to start.
+// input from /dev/null. A program name without '/' is searched on the
+// absolute directories of PATH only, never in the current directory. Windows
+// names of the programs the documents mention are mapped first: Csound (any
+// case, with or without ".exe") runs $MORVANE_CSOUND when set, else csound;
+// MPLAYER.EXE runs xdg-open. Returns once the program is running or has
+// failed to start.
+std::int32_t startDetached(const std::vector<std::string>& argv, const StartOptions& options);
 std::int32_t startDetached(const std::vector<std::string>& argv,
                            const std::string& workingDirectory = {});
 

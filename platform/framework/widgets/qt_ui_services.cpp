@@ -155,6 +155,11 @@ std::int32_t QtUiServices::startProgram(const std::vector<std::string>& argv)
     return startDetached(argv);
 }
 
+std::int32_t QtUiServices::startCsound(const CsoundRender& render, int lockDescriptor)
+{
+    return launchCsound(render, lockDescriptor);
+}
+
 void QtUiServices::showHelp(const std::string& helpFile, std::string_view caption)
 {
     if (!isCsoundHelpFile(helpFile)) {
