@@ -61,14 +61,6 @@ void writeBytes(const std::string& path, std::string_view bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TextDumpSettings readDumpText(const TemporaryDirectory& directory, std::string_view text)
-{
-    const std::string path = directory.file("dump.mvl");
-    writeBytes(path, text);
-    framework::File file = framework::File::open(path, framework::OpenMode::ReadOnly);
-    return readTextDump(file);
-}
-
 std::size_t countOf(std::string_view text, std::string_view part)
 {
     std::size_t count = 0;
@@ -389,10 +381,9 @@ TEST(TextDumpReader, TakesOptionsAndFunctionWordsAsAStreamReaderWould)
          "f1"},
         {"an empty file", "", std::nullopt, std::nullopt, ""},
     };
-    TemporaryDirectory directory;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextDumpSettings settings = readDumpText(directory, c.dump);
+        const TextDumpSettings settings = readTextDump(c.dump);
         EXPECT_EQ(settings.useEqualTemperament, c.useEqualTemperament);
         EXPECT_EQ(settings.divisionsPerOctave, c.divisionsPerOctave);
         EXPECT_EQ(settings.functionWords, c.functionWords);
@@ -401,10 +392,8 @@ TEST(TextDumpReader, TakesOptionsAndFunctionWordsAsAStreamReaderWould)
 
 TEST(TextDumpReader, CutsWordsLongerThanItsBuffer)
 {
-    TemporaryDirectory directory;
     const std::string longWord(150'000, 'x');
-    const TextDumpSettings settings =
-        readDumpText(directory, "CsFunctions {\n" + longWord + "y\n}\n");
+    const TextDumpSettings settings = readTextDump("CsFunctions {\n" + longWord + "y\n}\n");
     EXPECT_EQ(settings.functionWords, std::string(MaxDumpWordLength, 'x') + "}");
 }
 
@@ -465,12 +454,10 @@ TEST(TextDumpMembers, ImportFailuresChangeNothing)
     automation::Ref<CScore> score = newScore();
     score->setDivisionsPerOctave(19.0);
 
+    // A directory cannot be opened as a file, just like a missing file.
     EXPECT_EQ(score->importAllText(directory.file("missing.mvl")), -1);
-    EXPECT_TRUE(messageTexts(ui).empty());
-
-    // A directory opens for reading, but reading it fails.
     EXPECT_EQ(score->importAllText(directory.path().string()), -1);
-    EXPECT_EQ(messageTexts(ui).size(), 1u);
+    EXPECT_TRUE(messageTexts(ui).empty());
 
     EXPECT_EQ(score->divisionsPerOctave(), 19.0);
     EXPECT_TRUE(score->useEqualTemperament());
@@ -576,7 +563,6 @@ TEST(TextExports, NumbersIgnoreACommaDecimalLocale)
     EXPECT_EQ(numberTable(score),
               "1.000000 0.500000 2.000000 8.250000 70.000000 -0.500000 1.0\r\n");
 
-    TemporaryDirectory directory;
-    const TextDumpSettings settings = readDumpText(directory, dump);
+    const TextDumpSettings settings = readTextDump(dump);
     EXPECT_EQ(settings.divisionsPerOctave, 19.5);
 }
