@@ -1,3 +1,4 @@
+#include "framework/tests/saved_through_file_save.h"
 #include "ifs_composer/model/class_vesk.h"
 #include "ifs_composer/model/parameter_file.h"
 #include "ifs_composer/model/runtime_error.h"
@@ -259,6 +260,24 @@ TEST_F(ParameterFileTest, SaveFailuresAreReported)
     EXPECT_EQ(vesk.fileSave(), 52);
     EXPECT_EQ(vesk.fileSaveAs(m_directory.file("no/such/dir/x.vsk")), 76);
     EXPECT_EQ(messages(), (std::vector<std::string>{"Bad file name or number", "Path not found"}));
+}
+
+TEST_F(ParameterFileTest, EveryWholeFileOfTheModelGoesThroughTheFrameworksSave)
+{
+    ClassVesk vesk;
+    vesk.sound().setStepCounts(2, 2);
+    const std::string base = m_directory.file("fern");
+    vesk.setFilename(base + ".vsk");
+    for (const std::string extension : {".vsk", ".ads", ".orc", ".sco"}) {
+        SCOPED_TRACE(extension);
+        std::filesystem::remove(base + extension);
+        framework::test_support::expectSavedThroughFileSave(base + extension, [&] {
+            if (extension == ".vsk")
+                vesk.fileSave();
+            else
+                vesk.sound().soundfileRender();
+        });
+    }
 }
 
 } // namespace

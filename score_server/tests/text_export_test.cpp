@@ -1,13 +1,16 @@
 #include "automation/ref.h"
 #include "framework/file.h"
 #include "framework/file_exception.h"
+#include "framework/tests/saved_through_file_save.h"
 #include "framework/tests/temporary_directory.h"
 #include "framework/ui_services.h"
+#include "midi/midi_file.h"
 #include "model/number_table.h"
 #include "model/text_dump.h"
 #include "model/vrml_scene.h"
 #include "score.h"
 #include "vrml_display.h"
+#include "window/instrument_test_render.h"
 
 #include <clocale>
 #include <filesystem>
@@ -565,4 +568,50 @@ TEST(TextExports, NumbersIgnoreACommaDecimalLocale)
 
     const TextDumpSettings settings = readTextDump(dump);
     EXPECT_EQ(settings.divisionsPerOctave, 19.5);
+}
+
+TEST(ScoreServerSaves, EveryWholeFileGoesThroughTheFrameworksSave)
+{
+    TemporaryDirectory directory;
+    CurrentDirectory inside(directory.path());
+    RecordingUiServices ui;
+    ScopedUiServices installed(ui);
+    automation::Ref<CScore> score = automation::Ref<CScore>::share(new CScore);
+    score->noteAdd(1, 0, 1, 8, 70, 0);
+    score->instrumentAdd("flute", "a1 oscil 1000, 440, 1\r\nout a1", 0);
+    score->setArrangement(0, "flute");
+    score->setFunctions("f 1 0 4096 10 1");
+
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& path)> save;
+    } saves[] = {
+        {"a.osc", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.sco", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.orc", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.mid", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.dat", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.mvl", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.wrl", [&](const std::string& path) { score->exportVrml(path); }},
+        {"functions.sco", [&](const std::string& path) { score->exportFunctions(path); }},
+        {"arrangement.orc", [&](const std::string& path) { score->exportArrangement(path); }},
+        {"object.mid",
+         [&](const std::string& path) {
+             automation::Ref<CMidiFile> file = automation::Ref<CMidiFile>::share(new CMidiFile);
+             file->noteAdd(1, 0, 1, 8, 70);
+             file->open(path);
+             file->write();
+         }},
+        {TestOrchestraFile,
+         [&](const std::string&) { renderInstrumentTest(score->data(), "out 0"); }},
+        {TestScoreFile, [&](const std::string&) { renderInstrumentTest(score->data(), "out 0"); }},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        const std::string path = directory.file(save.name);
+        // The test render writes both of its files each time.
+        std::filesystem::remove(path);
+        framework::test_support::expectSavedThroughFileSave(path, [&] { save.save(path); });
+    }
 }

@@ -2,23 +2,23 @@
 #include "framework/file_save.h"
 #include "framework/tests/file_size_limit.h"
 #include "framework/tests/saved_through_file_save.h"
+#include "framework/tests/unprivileged_run.h"
 #include "temporary_directory.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace morvane::framework {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::runUnprivileged;
 using test_support::TemporaryDirectory;
 using test_support::wholeFileText;
 
@@ -58,30 +58,6 @@ FileCause causeOfSaving(const std::string& path, const std::string& bytes)
     } catch (const FileException& failure) {
         return failure.cause();
     }
-}
-
-// Runs work as a user whom permissions bind: this one, or "nobody" when the
-// tests run as root. Gives work's result, nothing when there is no such user.
-std::optional<int> runUnprivileged(const std::function<int()>& work)
-{
-    if (::geteuid() != 0)
-        return work();
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr)
-        return std::nullopt;
-    const uid_t user = nobody->pw_uid;
-    const gid_t group = nobody->pw_gid;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 ||
-            ::setresuid(user, user, user) != 0)
-            ::_exit(126);
-        ::_exit(work());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return 127;
-    return WEXITSTATUS(status);
 }
 
 enum class Saver
