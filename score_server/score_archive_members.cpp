@@ -24,8 +24,8 @@ using framework::OpenMode;
 
 constexpr std::string_view ArchiveExtension = ".OSC";
 // The most that a file holding an archive, read from a pipe or a device, may
-// hold: a score of a million notes and more.
-constexpr std::uint64_t ArchiveStreamLimit = 64 * framework::kMebibyte;
+// hold: a score of some 600,000 notes.
+constexpr std::uint64_t ArchiveStreamLimit = 32 * framework::kMebibyte;
 
 // Marks the score busy, so that the display does not paint a score in the
 // middle of changing, until the import ends in whatever way.

@@ -33,8 +33,8 @@ constexpr std::int32_t NotOpened = 1;
 constexpr std::int32_t NotWrittenWhole = -1;
 
 // The most that a dump read from a pipe or a device may hold: the dump of a
-// score of a million notes and more.
-constexpr std::uint64_t DumpStreamLimit = 64 * framework::kMebibyte;
+// score of some 800,000 notes.
+constexpr std::uint64_t DumpStreamLimit = 32 * framework::kMebibyte;
 
 // Saves bytes as the whole file; false when the file cannot be opened for
 // writing. Failures after the opening are thrown.

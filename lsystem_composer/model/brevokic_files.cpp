@@ -17,8 +17,8 @@ using framework::FileException;
 namespace {
 
 // The most that a document read from a pipe or a device may hold, score
-// included: some million notes.
-constexpr std::uint64_t DocumentStreamLimit = 64 * framework::kMebibyte;
+// included: some 600,000 notes.
+constexpr std::uint64_t DocumentStreamLimit = 32 * framework::kMebibyte;
 
 // Where the score begins, as the 32-bit offset the score server takes.
 std::int32_t scoreOffset(std::uint64_t position, const std::string& path)

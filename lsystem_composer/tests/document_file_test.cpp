@@ -130,7 +130,7 @@ TEST_F(DocumentFile, AFileThatCannotBeOpenedIsReportedAndChangesNothing)
     EXPECT_EQ(messages()[0].caption, "Brevok");
     EXPECT_EQ(messages()[1].text, "Access to folder.bvk was denied.");
     EXPECT_EQ(messages()[2].text,
-              "/dev/zero was not read: it is not a regular file, and it goes on past 64 MiB.");
+              "/dev/zero was not read: it is not a regular file, and it goes on past 32 MiB.");
     EXPECT_EQ(document->filename(), "mine.bvk");
     EXPECT_EQ(document->axiom(), "a b");
 }

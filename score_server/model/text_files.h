@@ -11,8 +11,8 @@
 namespace morvane::palvero {
 
 // The most that a Csound text read from a pipe or a device may hold: a score
-// of a million notes and more.
-inline constexpr std::uint64_t CsoundTextStreamLimit = 64 * framework::kMebibyte;
+// of some 800,000 notes.
+inline constexpr std::uint64_t CsoundTextStreamLimit = 32 * framework::kMebibyte;
 
 // Writes a long text as the whole content of a file, through the framework's
 // save, a piece at a time, so that the whole text is never held at once:

@@ -501,7 +501,7 @@ TEST_F(ScoreArchiveMembers, EveryFormatRefusesADeviceThatNeverEnds)
         const auto messages = m_recording.callsOf(UiCallKind::MessageBox);
         ASSERT_EQ(messages.size(), c.reported ? 1u : 0u);
         if (c.reported) {
-            EXPECT_NE(messages[0].text.find("goes on past 64 MiB."), std::string::npos);
+            EXPECT_NE(messages[0].text.find("goes on past 32 MiB."), std::string::npos);
         }
         EXPECT_EQ(scoreBytes(), before);
         EXPECT_FALSE(score().busy());
