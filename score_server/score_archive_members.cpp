@@ -146,16 +146,16 @@ CScore::ImportOutcome CScore::importByExtension(std::string path)
 {
     const framework::WaitCursor waitCursor;
     const BusyScope busy(m_busy);
-    const auto succeeded = [](std::int32_t result) { return ImportOutcome{result, result == 0}; };
+    const auto outcomeOf = [](std::int32_t result) { return ImportOutcome{result, result == 0}; };
     const std::string extension = framework::upperExtension(path);
     if (extension == ArchiveExtension)
-        return succeeded(importArchive(m_data, path));
+        return outcomeOf(importArchive(m_data, path));
     if (extension == ".SCO")
-        return succeeded(importScore(std::move(path)));
+        return outcomeOf(importScore(std::move(path)));
     if (extension == ".ORC")
-        return succeeded(importOrchestra(std::move(path)));
+        return outcomeOf(importOrchestra(std::move(path)));
     if (extension == ".MID")
-        return succeeded(importMidi(std::move(path)));
+        return outcomeOf(importMidi(std::move(path)));
     if (extension == ".MVL")
         return {ImportAllTextResult, readTextDumpFile(path)};
     return {};

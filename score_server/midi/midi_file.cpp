@@ -217,6 +217,7 @@ std::int32_t CMidiFile::eventIterator(std::int32_t& track, std::int32_t& event, 
 
 std::int32_t CMidiFile::open(std::string path)
 {
+    // Without waiting for a device that would make an open wait.
     int descriptor = -1;
     do {
         descriptor =
