@@ -15,7 +15,7 @@ namespace morvane::framework {
 
 namespace {
 
-constexpr std::size_t kFirstStreamPiece = 64 * 1024;
+constexpr std::size_t kStreamPiece = 1024 * 1024;
 
 struct stat statusOf(const File& file)
 {
@@ -97,23 +97,23 @@ FileContent readWholeFile(File& file, std::uint64_t streamLimit)
         return content;
     }
 
-    // One byte more than the limit tells a stream that goes on past it.
-    const std::uint64_t mostKept = streamLimit + 1;
-    std::size_t capacity = 0;
-    for (;;) {
-        capacity = static_cast<std::size_t>(
-            std::min<std::uint64_t>(std::max(kFirstStreamPiece, capacity * 2), mostKept));
-        reserveMemoryFor(capacity - content.m_size, 1);
-        grow(capacity);
-        content.m_size +=
-            file.read(content.m_data.get() + content.m_size, capacity - content.m_size);
-        if (content.m_size < capacity) {
+    // Room for one byte more than the limit, which tells a stream that goes on
+    // past it. Only the pages that the stream fills are ever touched. Read a
+    // piece at a time: some files of /proc refuse a larger read.
+    const auto room = static_cast<std::size_t>(streamLimit + 1);
+    grow(room);
+    while (content.m_size < room) {
+        const std::size_t wanted = std::min(kStreamPiece, room - content.m_size);
+        const std::size_t got = file.read(content.m_data.get() + content.m_size, wanted);
+        content.m_size += got;
+        if (got < wanted) {
             break;
         }
-        if (content.m_size > streamLimit) {
-            refuseEndlessStream(file.path(), streamLimit);
-        }
     }
+    if (content.m_size > streamLimit) {
+        refuseEndlessStream(file.path(), streamLimit);
+    }
+    grow(std::max<std::size_t>(content.m_size, 1));
     file.close();
     return content;
 }
