@@ -124,6 +124,13 @@ void CScoreDriver::setUseEqualTemperament(bool use)
     callMember(UseEqualTemperament, InvokePropertyPut, {use});
 }
 
+std::string CScoreDriver::getFilename()
+{
+    std::string value;
+    callMember(Filename, InvokePropertyGet, {}).toText(value);
+    return value;
+}
+
 void CScoreDriver::setFilename(const std::string& filename)
 {
     callMember(Filename, InvokePropertyPut, {filename});

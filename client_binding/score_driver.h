@@ -41,6 +41,7 @@ public:
     void setDivisionsPerOctave(double divisions);
     bool getUseEqualTemperament();
     void setUseEqualTemperament(bool use);
+    std::string getFilename();
     void setFilename(const std::string& filename);
     std::int32_t getInstrumentCount();
     void setInstrumentCount(std::int32_t count);

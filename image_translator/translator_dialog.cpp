@@ -384,7 +384,23 @@ void CTranslatorDlg::selectOutput()
     DataExchange(*this, ExchangeDirection::ToControls, ApplicationTitle)
         .text(OutputBox, m_outputPath);
     if (m_outputPath.find(".ads") != std::string::npos)
-        m_score.open(m_templatePath);
+        reopenFromTemplate();
+}
+
+// A template that fails to open leaves the score reset, as Open does, but
+// under the file name it had, so that a Save in the score window never
+// writes over the template that failed.
+void CTranslatorDlg::reopenFromTemplate()
+{
+    const std::string filename = m_score.getFilename();
+    try {
+        if (m_score.open(m_templatePath) == 0)
+            return;
+    } catch (...) {
+        m_score.setFilename(filename);
+        throw;
+    }
+    m_score.setFilename(filename);
 }
 
 void CTranslatorDlg::viewScore()

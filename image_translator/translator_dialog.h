@@ -69,6 +69,7 @@ private:
     void translateToAdditiveSynthesis();
     void selectTemplate();
     void selectOutput();
+    void reopenFromTemplate();
     void viewScore();
     void playSoundfile();
 

@@ -134,18 +134,37 @@ public:
                         double& octaveRange, double& decibelsRange, double& panRange);
     std::int32_t exportFunctions(std::string path);
     std::int32_t exportAllText(std::string path);
+    // Always gives ImportAllTextResult.
     std::int32_t importAllText(std::string path);
+    static constexpr std::int32_t ImportAllTextResult = -1;
     std::string arrangement(std::int32_t index);
     void setArrangement(std::int32_t index, std::string name);
 
     // The number of score objects created so far in this process.
     static std::int32_t createdScoreCount();
 
+    // The score window's Open: Open, except that a file that cannot be read
+    // or loaded leaves the score and its file name as they were, so that a
+    // Save that follows never writes over that file. Gives Open's result;
+    // file failures leave as exceptions, as Open's do.
+    std::int32_t openDocument(const std::string& path);
+
 protected:
     const automation::MemberTable& memberTable() const override;
     const automation::Guid& dispatchInterfaceId() const override { return DispatchInterfaceId; }
 
 private:
+    // What an import gave its caller, and whether it read the file whole.
+    struct ImportOutcome
+    {
+        std::int32_t result = 0;
+        bool read = true;
+    };
+
+    ImportOutcome importByExtension(std::string path);
+    ImportOutcome openFile(std::string path);
+    // ImportAllText's work: true when the dump was read.
+    bool readTextDumpFile(const std::string& path);
     std::int32_t shellVerbOnOutputMidi(std::string_view verb);
 
     std::int32_t m_busy = 0;

@@ -1,6 +1,7 @@
 #include "framework/archive_stream.h"
-#include "framework/atomic_file.h"
 #include "framework/file.h"
+#include "framework/file_read.h"
+#include "framework/file_save.h"
 #include "framework/path_names.h"
 #include "framework/ui_services.h"
 #include "model/score_archive.h"
@@ -22,6 +23,9 @@ using framework::FileException;
 using framework::OpenMode;
 
 constexpr std::string_view ArchiveExtension = ".OSC";
+// The most that a file holding an archive, read from a pipe or a device, may
+// hold: a score of some 600,000 notes.
+constexpr std::uint64_t ArchiveStreamLimit = 32 * framework::kMebibyte;
 
 // Marks the score busy, so that the display does not paint a score in the
 // middle of changing, until the import ends in whatever way.
@@ -49,11 +53,11 @@ std::int32_t causeCode(const ArchiveException& failure)
 std::int32_t exportArchive(const ScoreData& score, const std::string& path)
 {
     try {
-        framework::AtomicFile target(path);
-        ArchiveWriter archive(target.file());
+        framework::FileSave save(path);
+        ArchiveWriter archive(save.file());
         storeScore(archive, score);
         archive.close();
-        target.commit();
+        save.commit();
     } catch (const ArchiveException& failure) {
         return causeCode(failure);
     }
@@ -64,9 +68,9 @@ std::int32_t exportArchive(const ScoreData& score, const std::string& path)
 // failures leave; archive failures give their cause.
 std::int32_t importArchive(ScoreData& score, const std::string& path)
 {
-    File file = File::open(path, OpenMode::ReadOnly);
+    const framework::FileContent content = framework::readWholeFile(path, ArchiveStreamLimit);
     try {
-        ArchiveReader archive(file);
+        ArchiveReader archive(content.bytes());
         score = loadScore(archive, score);
     } catch (const ArchiveException& failure) {
         return causeCode(failure);
@@ -89,23 +93,21 @@ std::string archiveNameFor(const std::string& path)
     return name;
 }
 
-// Moves to `offset`, which must lie inside the file or at its end.
-void seekInside(File& file, std::int32_t offset)
+// `offset` must lie inside the file or at its end.
+void requireInside(std::int32_t offset, std::uint64_t size, const std::string& path)
 {
     if (offset < 0)
-        throw FileException(FileCause::BadSeek, file.path());
-    if (offset > file.size())
-        throw FileException(FileCause::EndOfFile, file.path());
-    file.seek(offset, framework::Whence::Begin);
+        throw FileException(FileCause::BadSeek, path);
+    if (static_cast<std::uint64_t>(offset) > size)
+        throw FileException(FileCause::EndOfFile, path);
 }
 
 // The offset the inside-file members give back; a score that ends beyond
 // what that can tell is refused rather than given a wrong end.
-std::int32_t endOffset(const File& file)
+std::int32_t endOffset(std::uint64_t position, const std::string& path)
 {
-    const std::int64_t position = file.position();
-    if (position > std::numeric_limits<std::int32_t>::max())
-        throw FileException(FileCause::BadSeek, file.path());
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        throw FileException(FileCause::BadSeek, path);
     return static_cast<std::int32_t>(position);
 }
 
@@ -137,28 +139,54 @@ std::int32_t CScore::exportFile(std::string path)
 
 std::int32_t CScore::importFile(std::string path)
 {
+    return importByExtension(std::move(path)).result;
+}
+
+CScore::ImportOutcome CScore::importByExtension(std::string path)
+{
     const framework::WaitCursor waitCursor;
     const BusyScope busy(m_busy);
+    const auto outcomeOf = [](std::int32_t result) { return ImportOutcome{result, result == 0}; };
     const std::string extension = framework::upperExtension(path);
     if (extension == ArchiveExtension)
-        return importArchive(m_data, path);
+        return outcomeOf(importArchive(m_data, path));
     if (extension == ".SCO")
-        return importScore(std::move(path));
+        return outcomeOf(importScore(std::move(path)));
     if (extension == ".ORC")
-        return importOrchestra(std::move(path));
+        return outcomeOf(importOrchestra(std::move(path)));
     if (extension == ".MID")
-        return importMidi(std::move(path));
+        return outcomeOf(importMidi(std::move(path)));
     if (extension == ".MVL")
-        return importAllText(std::move(path));
-    return 0;
+        return {ImportAllTextResult, readTextDumpFile(path)};
+    return {};
+}
+
+CScore::ImportOutcome CScore::openFile(std::string path)
+{
+    initialize();
+    const ImportOutcome outcome = importByExtension(path);
+    m_data.filename = archiveNameFor(path);
+    return outcome;
 }
 
 std::int32_t CScore::open(std::string path)
 {
-    initialize();
-    const std::int32_t result = importFile(path);
-    m_data.filename = archiveNameFor(path);
-    return result;
+    return openFile(std::move(path)).result;
+}
+
+std::int32_t CScore::openDocument(const std::string& path)
+{
+    ScoreData kept = m_data;
+    ImportOutcome outcome;
+    try {
+        outcome = openFile(path);
+    } catch (...) {
+        m_data = std::move(kept);
+        throw;
+    }
+    if (!outcome.read)
+        m_data = std::move(kept);
+    return outcome.result;
 }
 
 std::int32_t CScore::saveToInsideFile(std::string path, std::int32_t& start, std::int32_t& end)
@@ -168,11 +196,13 @@ std::int32_t CScore::saveToInsideFile(std::string path, std::int32_t& start, std
     const std::int32_t startOffset = start;
     try {
         File file = File::open(path, OpenMode::ReadWrite);
-        seekInside(file, startOffset);
+        requireInside(startOffset, static_cast<std::uint64_t>(file.size()), path);
+        file.seek(startOffset, framework::Whence::Begin);
         ArchiveWriter archive(file);
         storeScore(archive, m_data);
         archive.close();
-        const std::int32_t archiveEnd = endOffset(file);
+        const std::int32_t archiveEnd =
+            endOffset(static_cast<std::uint64_t>(file.position()), path);
         file.close();
         end = archiveEnd;
     } catch (const FileException& failure) {
@@ -189,13 +219,11 @@ std::int32_t CScore::loadFromInsideFile(std::string path, std::int32_t& start, s
     // The caller may pass one variable as both offsets.
     const std::int32_t startOffset = start;
     try {
-        File file = File::open(path, OpenMode::ReadOnly);
-        seekInside(file, startOffset);
-        ArchiveReader archive(file);
+        const framework::FileContent content = framework::readWholeFile(path, ArchiveStreamLimit);
+        requireInside(startOffset, content.size(), path);
+        ArchiveReader archive(content.bytes().subspan(static_cast<std::size_t>(startOffset)));
         ScoreData loaded = loadScore(archive, m_data);
-        // Gives back the read-ahead, so that the position is the archive's end.
-        archive.close();
-        const std::int32_t archiveEnd = endOffset(file);
+        const std::int32_t archiveEnd = endOffset(content.size() - archive.bytesLeft(), path);
         m_data = std::move(loaded);
         end = archiveEnd;
     } catch (const FileException& failure) {

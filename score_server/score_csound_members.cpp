@@ -9,8 +9,6 @@
 #include "score.h"
 #include "score_messages.h"
 
-#include <optional>
-
 // The Csound members: the score and orchestra texts, their names, the
 // command line and rendering.
 
@@ -20,40 +18,27 @@ namespace {
 
 using framework::FileException;
 
-// Runs a writer under the wait cursor; a file failure is reported.
-std::int32_t writeFile(const auto& write)
+// Runs a reader or writer under the wait cursor; a file failure is reported.
+// Readers read the whole file before they add to the score, so a failure
+// adds nothing.
+std::int32_t runFileMember(const auto& work)
 {
     try {
         framework::WaitCursor wait;
-        write();
+        work();
     } catch (const FileException& failure) {
         return reportFailure(failure);
     }
     return 0;
 }
 
-// Runs a reader under the wait cursor and adds what it read to the score,
-// also what it read before a file failure, which is then reported.
-std::int32_t readFile(const auto& read, const auto& addRead)
-{
-    std::optional<FileException> failure;
-    {
-        framework::WaitCursor wait;
-        try {
-            read();
-        } catch (const FileException& caught) {
-            failure = caught;
-        }
-        addRead();
-    }
-    return failure ? reportFailure(*failure) : 0;
-}
-
 std::int32_t readScoreStatements(ScoreData& score, const std::string& path, ScoreStatements which)
 {
     ScoreTextAdditions additions;
-    return readFile([&] { readScoreFile(path, which, additions); },
-                    [&] { addToScore(score, std::move(additions)); });
+    return runFileMember([&] {
+        readScoreFile(path, which, additions);
+        addToScore(score, std::move(additions));
+    });
 }
 
 } // namespace
@@ -102,28 +87,30 @@ std::int32_t CScore::importFunctions(std::string path)
 std::int32_t CScore::importOrchestra(std::string path)
 {
     OrchestraTextReader reader;
-    return readFile([&] { readOrchestraFile(path, reader); },
-                    [&] { addToScore(m_data, std::move(reader.instruments())); });
+    return runFileMember([&] {
+        readOrchestraFile(path, reader);
+        addToScore(m_data, std::move(reader.instruments()));
+    });
 }
 
 std::int32_t CScore::exportOrchestra(std::string path)
 {
-    return writeFile([&] { writeTextFile(path, orchestraText(m_data)); });
+    return runFileMember([&] { framework::saveWholeFile(path, orchestraText(m_data)); });
 }
 
 std::int32_t CScore::exportScore(std::string path)
 {
-    return writeFile([&] { writeScoreFile(path, m_data); });
+    return runFileMember([&] { writeScoreFile(path, m_data); });
 }
 
 std::int32_t CScore::exportArrangement(std::string path)
 {
-    return writeFile([&] { writeTextFile(path, arrangementText(m_data)); });
+    return runFileMember([&] { framework::saveWholeFile(path, arrangementText(m_data)); });
 }
 
 std::int32_t CScore::exportFunctions(std::string path)
 {
-    return writeFile([&] { writeTextFile(path, functionsText(m_data)); });
+    return runFileMember([&] { framework::saveWholeFile(path, functionsText(m_data)); });
 }
 
 } // namespace morvane::palvero

@@ -14,11 +14,8 @@ std::int32_t CScore::importMidi(std::string path)
 {
     const framework::WaitCursor waitCursor;
     const Ref<CMidiFile> file = Ref<CMidiFile>::share(new CMidiFile);
-    if (const std::int32_t result = file->open(std::move(path)))
-        return result;
-    if (const std::int32_t result = file->read())
-        return result;
-    if (const std::int32_t result = file->close())
+    // Read-only, so that importing a missing file does not create it.
+    if (const std::int32_t result = file->readFrom(path))
         return result;
 
     std::vector<CNote> imported;
@@ -42,11 +39,8 @@ std::int32_t CScore::exportMidi(std::string path)
     for (const CNote& note : m_data.notes)
         file->noteAdd(note.instrument(), note.start(), note.length(), note.octave(),
                       note.decibels());
-    if (const std::int32_t result = file->open(std::move(path)))
-        return result;
-    if (const std::int32_t result = file->write())
-        return result;
-    return file->close();
+    // Saved whole, so that a failed export leaves no file that Open created.
+    return file->writeTo(path);
 }
 
 } // namespace morvane::palvero

@@ -1,8 +1,10 @@
+#include "framework/file.h"
 #include "framework/file_exception.h"
+#include "framework/file_read.h"
+#include "framework/file_save.h"
 #include "framework/ui_services.h"
 #include "model/number_table.h"
 #include "model/text_dump.h"
-#include "model/text_files.h"
 #include "model/vrml_scene.h"
 #include "score.h"
 #include "score_messages.h"
@@ -29,37 +31,23 @@ constexpr std::int32_t Written = 0;
 constexpr std::int32_t NotOpened = 1;
 // ExportAllText's result when the dump could not be written whole.
 constexpr std::int32_t NotWrittenWhole = -1;
-// ImportAllText's result, whatever happened.
-constexpr std::int32_t ImportResult = -1;
 
-// The file created, or emptied when it exists; nothing when it cannot be.
-std::optional<File> openForWriting(const std::string& path)
+// The most that a dump read from a pipe or a device may hold: the dump of a
+// score of some 800,000 notes.
+constexpr std::uint64_t DumpStreamLimit = 32 * framework::kMebibyte;
+
+// Saves bytes as the whole file; false when the file cannot be opened for
+// writing. Failures after the opening are thrown.
+bool saveOpenedFile(const std::string& path, const std::string& bytes)
 {
+    std::optional<framework::FileSave> save;
     try {
-        return File::open(path, framework::OpenMode::CreateReadWrite);
+        save.emplace(path);
     } catch (const FileException&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<File> openForReading(const std::string& path)
-{
-    try {
-        return File::open(path, framework::OpenMode::ReadOnly);
-    } catch (const FileException&) {
-        return std::nullopt;
-    }
-}
-
-// Writes bytes to a file opened for them and closes it; false when the file
-// cannot be opened. Failures after the opening are thrown.
-bool writeOpenedFile(const std::string& path, const std::string& bytes)
-{
-    std::optional<File> file = openForWriting(path);
-    if (!file)
         return false;
-    file->write(bytes.data(), bytes.size());
-    file->close();
+    }
+    save->file().write(bytes.data(), bytes.size());
+    save->commit();
     return true;
 }
 
@@ -71,7 +59,7 @@ std::int32_t CScore::exportAllText(std::string path)
         bool opened = false;
         {
             framework::WaitCursor wait;
-            opened = writeOpenedFile(path, textDump(m_data));
+            opened = saveOpenedFile(path, textDump(m_data));
         }
         if (!opened) {
             showScoreMessage(DumpOpenFailure);
@@ -88,22 +76,34 @@ std::int32_t CScore::exportAllText(std::string path)
 
 std::int32_t CScore::importAllText(std::string path)
 {
+    readTextDumpFile(path);
+    return ImportAllTextResult;
+}
+
+bool CScore::readTextDumpFile(const std::string& path)
+{
     try {
         TextDumpSettings settings;
         {
             framework::WaitCursor wait;
-            std::optional<File> file = openForReading(path);
-            if (!file)
-                return ImportResult;
-            settings = readTextDump(*file);
+            // A file that cannot be opened, a directory among them, is
+            // passed over without a message.
+            File file;
+            try {
+                file = framework::openForReading(path);
+            } catch (const FileException&) {
+                return false;
+            }
+            settings = readTextDump(framework::readWholeFile(file, DumpStreamLimit).text());
         }
         settings.applyTo(m_data);
+        return true;
     } catch (const FileException& failure) {
         showScoreMessage(failure.message());
     } catch (...) {
         showScoreMessage(DumpReadFailure);
     }
-    return ImportResult;
+    return false;
 }
 
 // A failure after the file was opened passes to the caller.
@@ -112,7 +112,7 @@ std::int32_t CScore::exportVrml(std::string path)
     bool opened = false;
     {
         framework::WaitCursor wait;
-        opened = writeOpenedFile(path, vrmlScene(m_data));
+        opened = saveOpenedFile(path, vrmlScene(m_data));
     }
     if (!opened) {
         showScoreMessage(SceneOpenFailure);
@@ -125,7 +125,7 @@ std::int32_t CScore::exportData(std::string path)
 {
     try {
         framework::WaitCursor wait;
-        writeTextFile(path, numberTable(m_data));
+        framework::saveWholeFile(path, numberTable(m_data));
     } catch (const FileException& failure) {
         showScoreMessage(failure.message());
         return static_cast<std::int32_t>(failure.cause());

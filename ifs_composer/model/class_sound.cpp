@@ -1,7 +1,7 @@
 #include "ifs_composer/model/class_sound.h"
 
 #include "framework/csound_render.h"
-#include "framework/file.h"
+#include "framework/file_save.h"
 #include "framework/memory_budget.h"
 #include "framework/path_names.h"
 #include "framework/ui_services.h"
@@ -11,28 +11,12 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <unistd.h>
 
 namespace morvane::vesk {
 
 namespace {
 
 constexpr double kNormalisedColumnSum = 32767.0;
-
-// A file the render writes anew: an old one is removed first (a failure to
-// remove it does not matter), then the file is created.
-framework::File createAnew(const std::string& path)
-{
-    ::unlink(path.c_str());
-    return framework::File::open(path, framework::OpenMode::CreateReadWrite);
-}
-
-void writeTextFile(const std::string& path, const std::string& text)
-{
-    framework::File file = createAnew(path);
-    file.write(text.data(), text.size());
-    file.close();
-}
 
 // A relative path that starts with '-' would read as an option to the
 // started program.
@@ -186,8 +170,9 @@ std::int32_t ClassSound::writeFilesAndStartCsound()
     }
     requireRenderableTimeStepCount(m_timeStepCount);
     writeAnalysisData();
-    writeTextFile(orchestraFilename(), additiveOrchestraText(m_timeStepCount, hetroFilename()));
-    writeTextFile(scoreFilename(), additiveScoreText(m_durationSeconds));
+    framework::saveWholeFile(orchestraFilename(),
+                             additiveOrchestraText(m_timeStepCount, hetroFilename()));
+    framework::saveWholeFile(scoreFilename(), additiveScoreText(m_durationSeconds));
     const framework::CsoundRenderStart start = framework::startCsoundRender(
         {.arguments = {"CSound", "-WHRo", asProgramArgument(soundFilename()),
                        asProgramArgument(orchestraFilename()), asProgramArgument(scoreFilename())},
@@ -200,7 +185,8 @@ std::int32_t ClassSound::writeFilesAndStartCsound()
 
 void ClassSound::writeAnalysisData() const
 {
-    framework::File file = createAnew(hetroFilename());
+    framework::FileSave data(hetroFilename());
+    framework::File& file = data.file();
     const std::vector<std::int16_t> frequencies = partialFrequencies(m_pitchStepCount);
     std::vector<std::int16_t> words;
     for (std::int32_t p = 1; p <= m_pitchStepCount; ++p) {
@@ -215,7 +201,7 @@ void ClassSound::writeAnalysisData() const
     if (m_pumpEvents) {
         m_pumpEvents();
     }
-    file.close();
+    data.commit();
 }
 
 } // namespace morvane::vesk

@@ -1,12 +1,22 @@
 // The model's file members: the parameter file and the Fractint import.
-#include "framework/file.h"
+#include "framework/file_read.h"
+#include "framework/file_save.h"
 #include "ifs_composer/model/class_vesk.h"
 #include "ifs_composer/model/fractint_import.h"
 #include "ifs_composer/model/parameter_file.h"
 #include "ifs_composer/model/runtime_error.h"
-#include "ifs_composer/model/text_file.h"
 
 namespace morvane::vesk {
+
+namespace {
+
+// The most that a parameter file or an IFS file read from a pipe or a device
+// may hold: a parameter file of some 800 maps, an IFS file of thousands of
+// systems.
+constexpr std::uint64_t kParameterFileStreamLimit = 16 * framework::kMebibyte;
+constexpr std::uint64_t kIfsFileStreamLimit = framework::kMebibyte;
+
+} // namespace
 
 std::int32_t ClassVesk::fileSave()
 {
@@ -20,7 +30,7 @@ std::int32_t ClassVesk::fileSave()
                                       .durationSeconds = m_sound.durationSeconds(),
                                       .iterationDuration = m_iterationDuration,
                                       .iterationControl = m_iterationControl};
-        framework::writeWholeFileAtomically(m_filename, parameterFileText(parameters));
+        framework::saveWholeFile(m_filename, parameterFileText(parameters));
     });
 }
 
@@ -32,11 +42,11 @@ std::int32_t ClassVesk::fileSaveAs(const std::string& newFilename)
 
 std::int32_t ClassVesk::fileOpen(const std::string& newFilename)
 {
-    // The name is kept even when the file cannot be read, so that a Save
-    // that follows creates the file that was missing.
-    setFilename(newFilename);
-    return runReportingErrors([this] {
-        ParameterSet parameters = parseParameterFile(readFileText(m_filename));
+    // The model and its name change only once the file has been read, so
+    // that a Save that follows a failed open never writes over that file.
+    return runReportingErrors([&] {
+        ParameterSet parameters = parseParameterFile(
+            framework::readWholeFile(newFilename, kParameterFileStreamLimit).text());
         // The only step that can still fail comes first, so that a failure
         // leaves the whole model as it was.
         m_sound.setStepCounts(parameters.timeStepCount, parameters.pitchStepCount);
@@ -44,13 +54,15 @@ std::int32_t ClassVesk::fileOpen(const std::string& newFilename)
         m_sound.setDurationSeconds(parameters.durationSeconds);
         m_iterationDuration = parameters.iterationDuration;
         m_iterationControl = parameters.iterationControl;
+        setFilename(newFilename);
     });
 }
 
 std::int32_t ClassVesk::fileImport(const std::string& newFilename)
 {
     return runReportingErrors([&] {
-        m_operators = parseFractintSystem(readFileText(newFilename));
+        m_operators =
+            parseFractintSystem(framework::readWholeFile(newFilename, kIfsFileStreamLimit).text());
         m_iterationDuration = kDefaultIterationDuration;
     });
 }

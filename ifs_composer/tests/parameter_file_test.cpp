@@ -1,3 +1,4 @@
+#include "framework/tests/saved_through_file_save.h"
 #include "ifs_composer/model/class_vesk.h"
 #include "ifs_composer/model/parameter_file.h"
 #include "ifs_composer/model/runtime_error.h"
@@ -174,26 +175,36 @@ TEST_F(ParameterFileTest, BadFilesAreRefusedWithTheRuntimeError)
     }
 }
 
-TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAsItWas)
+TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWere)
 {
     ClassVesk vesk;
     vesk.setHutchinson(1, 1, 0.75);
     vesk.sound().setStepCounts(4, 4);
     vesk.sound().setAmplitude(1, 1, 3.0);
+    const std::string current = m_directory.file("current.vsk");
+    vesk.setFilename(current);
+    const std::string bad = m_directory.file("bad.vsk");
+    std::filesystem::create_directory(m_directory.file("folder.vsk"));
 
     const struct
     {
+        std::string path;
+        // Written to the path when given.
         std::string text;
         std::int32_t error;
     } files[] = {
-        {oneMapFile().substr(0, 40), 62}, {oneMapFile(" 0"), 9},     {oneMapFile(" 50000000"), 7},
-        {oneMapFile(" abc"), 13},         {crlfLines({" 5000"}), 9},
+        {bad, oneMapFile().substr(0, 40), 62},    {bad, oneMapFile(" 0"), 9},
+        {bad, oneMapFile(" 50000000"), 7},        {bad, oneMapFile(" abc"), 13},
+        {bad, crlfLines({" 5000"}), 9},           {"/dev/zero", "", 75},
+        {m_directory.file("folder.vsk"), "", 70}, {m_directory.file("missing.vsk"), "", 53},
     };
     for (const auto& file : files) {
-        const std::string path = m_directory.file("bad.vsk");
-        writeBytes(path, file.text);
-        EXPECT_EQ(vesk.fileOpen(path), file.error);
-        EXPECT_EQ(vesk.filename(), path);
+        SCOPED_TRACE(file.path);
+        if (!file.text.empty())
+            writeBytes(file.path, file.text);
+        EXPECT_EQ(vesk.fileOpen(file.path), file.error);
+        EXPECT_EQ(vesk.filename(), current);
+        EXPECT_EQ(vesk.sound().filename(), current);
         EXPECT_EQ(vesk.hutchinsonCount(), 2);
         EXPECT_EQ(vesk.hutchinson(1, 1), 0.75);
         EXPECT_EQ(vesk.sound().timeStepCount(), 4);
@@ -203,19 +214,26 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAsItWas)
         messages(),
         (std::vector<std::string>{
             "Input past end of file", "Subscript out of range", "Out of memory", "Type mismatch",
-            "The number of maps, 5000, is too large: at most 4096 maps are allowed."}));
+            "The number of maps, 5000, is too large: at most 4096 maps are allowed.",
+            "Path/File access error", "Permission denied", "File not found"}));
+
+    // The Save that follows writes the model's own file, never one that failed.
+    EXPECT_EQ(vesk.fileSave(), 0);
+    EXPECT_TRUE(std::filesystem::exists(current));
+    EXPECT_EQ(readBytes(bad), crlfLines({" 5000"}));
+    EXPECT_FALSE(std::filesystem::exists(m_directory.file("missing.vsk")));
 }
 
-TEST_F(ParameterFileTest, OpeningAMissingFileKeepsItsNameForTheNextSave)
+TEST_F(ParameterFileTest, AMissingFileIsNotTakenAsTheNameForTheNextSave)
 {
     ClassVesk vesk;
     const std::string path = m_directory.file("later.vsk");
     EXPECT_EQ(vesk.fileOpen(path), 53);
-    EXPECT_EQ(messages(), std::vector<std::string>{"File not found"});
-    EXPECT_EQ(vesk.filename(), path);
+    EXPECT_EQ(vesk.filename(), "");
 
-    EXPECT_EQ(vesk.fileSave(), 0);
-    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(vesk.fileSave(), 52);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"File not found", "Bad file name or number"}));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ParameterFileTest, TheGridKeepsItsCountsOnlyWhenTheTimeStepCountStays)
@@ -241,6 +259,24 @@ TEST_F(ParameterFileTest, SaveFailuresAreReported)
     EXPECT_EQ(vesk.fileSave(), 52);
     EXPECT_EQ(vesk.fileSaveAs(m_directory.file("no/such/dir/x.vsk")), 76);
     EXPECT_EQ(messages(), (std::vector<std::string>{"Bad file name or number", "Path not found"}));
+}
+
+TEST_F(ParameterFileTest, EveryWholeFileOfTheModelGoesThroughTheFrameworksSave)
+{
+    ClassVesk vesk;
+    vesk.sound().setStepCounts(2, 2);
+    const std::string base = m_directory.file("fern");
+    vesk.setFilename(base + ".vsk");
+    for (const std::string extension : {".vsk", ".ads", ".orc", ".sco"}) {
+        SCOPED_TRACE(extension);
+        std::filesystem::remove(base + extension);
+        framework::test_support::expectSavedThroughFileSave(base + extension, [&] {
+            if (extension == ".vsk")
+                vesk.fileSave();
+            else
+                vesk.sound().soundfileRender();
+        });
+    }
 }
 
 } // namespace

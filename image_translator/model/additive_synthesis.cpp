@@ -3,8 +3,8 @@
 #include "ads_encoder.h"
 #include "adsyn_texts.h"
 #include "framework/csound_render.h"
-#include "framework/file.h"
 #include "framework/file_exception.h"
+#include "framework/file_save.h"
 #include "framework/path_names.h"
 
 #include <optional>
@@ -15,19 +15,21 @@ namespace {
 
 constexpr std::chrono::milliseconds PauseBeforeRender{1000};
 
-std::optional<framework::File> createFile(const std::string& path)
+// Starts saving the file at path; false when it cannot be created.
+bool startSave(std::optional<framework::FileSave>& save, const std::string& path)
 {
     try {
-        return framework::File::open(path, framework::OpenMode::CreateReadWrite);
+        save.emplace(path);
+        return true;
     } catch (const framework::FileException&) {
-        return std::nullopt;
+        return false;
     }
 }
 
-void writeText(framework::File& file, std::string_view text)
+void saveText(framework::FileSave& save, std::string_view text)
 {
-    file.write(text.data(), text.size());
-    file.close();
+    save.file().write(text.data(), text.size());
+    save.commit();
 }
 
 } // namespace
@@ -60,8 +62,8 @@ const char* additiveFailureText(AdditiveFailure failure)
 AdditiveFailure writeAdditiveSynthesis(const ImagePixels& image, const std::string& base,
                                        double duration, const PartialWritten& partialWritten)
 {
-    std::optional<framework::File> data = createFile(base + ".ads");
-    if (!data)
+    std::optional<framework::FileSave> data;
+    if (!startSave(data, base + ".ads"))
         return AdditiveFailure::DataFile;
     AdsEncoder encoder(image);
     std::string record;
@@ -69,21 +71,21 @@ AdditiveFailure writeAdditiveSynthesis(const ImagePixels& image, const std::stri
     while (!encoder.finished()) {
         record.clear();
         encoder.appendNextRecord(record);
-        data->write(record.data(), record.size());
+        data->file().write(record.data(), record.size());
         if (partialWritten)
             partialWritten(encoder.rowsEncoded());
     }
-    data->close();
+    data->commit();
 
-    std::optional<framework::File> orchestra = createFile(base + ".orc");
-    if (!orchestra)
+    std::optional<framework::FileSave> orchestra;
+    if (!startSave(orchestra, base + ".orc"))
         return AdditiveFailure::OrchestraFile;
-    writeText(*orchestra, adsynOrchestraText(image.width(), encoder.millisecondsPerColumn(), base));
+    saveText(*orchestra, adsynOrchestraText(image.width(), encoder.millisecondsPerColumn(), base));
 
-    std::optional<framework::File> score = createFile(base + ".sco");
-    if (!score)
+    std::optional<framework::FileSave> score;
+    if (!startSave(score, base + ".sco"))
         return AdditiveFailure::ScoreFile;
-    writeText(*score, adsynScoreText(duration));
+    saveText(*score, adsynScoreText(duration));
     return AdditiveFailure::None;
 }
 

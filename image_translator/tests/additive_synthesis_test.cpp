@@ -1,5 +1,6 @@
 #include "additive_synthesis.h"
 #include "adsyn_texts.h"
+#include "framework/tests/saved_through_file_save.h"
 #include "framework/tests/scoped_environment.h"
 #include "framework/ui_services.h"
 #include "glimvarn_test_support.h"
@@ -137,6 +138,20 @@ TEST(AdditiveOutput, AFileThatCannotBeCreatedEndsTheWorkThere)
               AdditiveFailure::ScoreFile);
     EXPECT_TRUE(fs::is_regular_file("b.orc"));
     EXPECT_STREQ(additiveFailureText(AdditiveFailure::ScoreFile), "Could not create score file...");
+}
+
+TEST(AdditiveOutput, EveryFileGoesThroughTheFrameworksSave)
+{
+    const WorkingDirectory directory;
+    Canvas canvas(16, 2);
+    canvas.bar(1, 0, 15, rgb(10, 20, 30));
+    for (const char* name : {"song.ads", "song.orc", "song.sco"}) {
+        SCOPED_TRACE(name);
+        fs::remove(directory.file(name));
+        framework::test_support::expectSavedThroughFileSave(directory.file(name), [&] {
+            writeAdditiveSynthesis(canvas.pixels(), directory.file("song"), 1.0, nullptr);
+        });
+    }
 }
 
 TEST(AdditiveOutput, CsoundStartsAfterASecondOnTheThreeFiles)

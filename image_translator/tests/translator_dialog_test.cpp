@@ -333,6 +333,35 @@ TEST_F(TranslatorDialog, ChoosingTheTemplateImportsIt)
               std::vector<std::string>{"/music/template.osc"});
 }
 
+// Open leaves the score reset when the template fails, but the score keeps
+// the name it had, so that a Save never writes over the template.
+TEST_F(TranslatorDialog, ATemplateThatFailsToReopenLeavesTheScoreItsName)
+{
+    m_ui.queueFileDialogAnswer("template.osc");
+    click(SelectTemplate);
+    m_score->answer(RecordingScore::Filename, automation::Variant("earlier.osc"));
+
+    m_score->answer(RecordingScore::Open, automation::Variant(std::int32_t{0}));
+    m_ui.queueFileDialogAnswer("song.ads");
+    click(SelectOutput);
+    EXPECT_EQ(m_score->calls().back().id, RecordingScore::Open);
+
+    m_score->answer(RecordingScore::Open, automation::Variant(std::int32_t{3}));
+    m_ui.queueFileDialogAnswer("song.ads");
+    click(SelectOutput);
+    m_score->fail(RecordingScore::Open);
+    m_ui.queueFileDialogAnswer("song.ads");
+    click(SelectOutput);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Internal application error."});
+
+    std::vector<std::string> namesPut;
+    for (const auto& call : m_score->calls())
+        if (call.id == RecordingScore::Filename && call.flags == automation::InvokePropertyPut)
+            namesPut.push_back(call.arguments.at(0).string());
+    EXPECT_EQ(namesPut, (std::vector<std::string>{"earlier.osc", "earlier.osc"}));
+    EXPECT_EQ(m_score->texts(RecordingScore::Open).size(), 3u);
+}
+
 TEST_F(TranslatorDialog, ViewScoreAndPlayReachTheScore)
 {
     click(ViewScore);

@@ -1,49 +1,31 @@
 #include "brevokic.h"
 #include "document_format.h"
-#include "document_replacement.h"
 #include "file_failure_report.h"
 #include "framework/archive_exception.h"
 #include "framework/archive_stream.h"
-#include "framework/file.h"
+#include "framework/file_exception.h"
+#include "framework/file_read.h"
+#include "framework/file_save.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
+#include <optional>
 
 namespace morvane::brevok {
 
-using framework::File;
 using framework::FileCause;
 using framework::FileException;
 
 namespace {
 
-// Opens a document for reading only. Anything but a regular file (a
-// directory, a pipe that would wait for a writer) is refused as access denied.
-File openForReading(const std::string& path)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        framework::throwFileException(errno, path);
-    File file = File::adopt(descriptor, path);
-    struct stat status
-    {
-    };
-    if (::fstat(descriptor, &status) != 0)
-        framework::throwFileException(errno, path);
-    if (!S_ISREG(status.st_mode))
-        throw FileException(FileCause::AccessDenied, path);
-    return file;
-}
+// The most that a document read from a pipe or a device may hold, score
+// included: some 600,000 notes.
+constexpr std::uint64_t DocumentStreamLimit = 32 * framework::kMebibyte;
 
-// Where the document's data ends and the score begins, as the 32-bit offset
-// the score server takes.
-std::int32_t scoreOffset(const File& file)
+// Where the score begins, as the 32-bit offset the score server takes.
+std::int32_t scoreOffset(std::uint64_t position, const std::string& path)
 {
-    const std::int64_t position = file.position();
-    if (position > std::numeric_limits<std::int32_t>::max())
-        throw FileException(FileCause::BadSeek, file.path());
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        throw FileException(FileCause::BadSeek, path);
     return static_cast<std::int32_t>(position);
 }
 
@@ -51,26 +33,26 @@ std::int32_t scoreOffset(const File& file)
 
 std::int32_t CBrevokic::fileOpen(std::string path)
 {
-    File file;
+    framework::FileContent content;
     try {
-        file = openForReading(path);
+        content = framework::readWholeFile(path, DocumentStreamLimit);
     } catch (const FileException& failure) {
         return reportFileFailure(failure);
     }
-    // Read into a copy that replaces the document only once the read succeeded.
+    // Read into a copy that replaces the document only once the document
+    // and its score have been read.
     LSystem loaded = m_lsystem;
-    framework::ArchiveReader archive(file);
+    framework::ArchiveReader archive(content.bytes());
     try {
         loadDocument(archive, loaded);
     } catch (const framework::ArchiveException& failure) {
         throw framework::ArchiveException(failure.cause(), path);
     }
-    // Gives back what the archive read ahead, so that the position is where the score begins.
-    archive.close();
-    std::int32_t offset = scoreOffset(file);
-    file.close();
+    std::int32_t offset = scoreOffset(content.size() - archive.bytesLeft(), path);
 
-    m_score.loadFromInsideFile(path, &offset, &offset);
+    // The score server has reported its failure; the document stays as it was.
+    if (const std::int32_t result = m_score.loadFromInsideFile(path, &offset, &offset))
+        return result;
     m_lsystem = std::move(loaded);
     m_filename = std::move(path);
     return 0;
@@ -80,25 +62,24 @@ std::int32_t CBrevokic::fileSave()
 {
     if (m_filename.empty())
         return reportMissingFileName();
-    std::optional<DocumentReplacement> replacement;
+    std::optional<framework::FileSave> save;
     try {
-        replacement.emplace(m_filename);
+        save.emplace(m_filename);
     } catch (const FileException& failure) {
         return reportFileFailure(failure);
     }
-    File& file = replacement->file();
-    framework::ArchiveWriter archive(file);
+    framework::ArchiveWriter archive(save->file());
     storeDocument(archive, m_lsystem);
     archive.close();
-    std::int32_t offset = scoreOffset(file);
+    std::int32_t offset =
+        scoreOffset(static_cast<std::uint64_t>(save->file().position()), m_filename);
 
     // The file names the score server derives from its own follow the document.
     m_score.setFilename(m_filename);
     // The score server has reported its failure; the old document stays whole.
-    if (const std::int32_t result =
-            m_score.saveToInsideFile(replacement->temporaryPath(), &offset, &offset))
+    if (const std::int32_t result = m_score.saveToInsideFile(save->scratchPath(), &offset, &offset))
         return result;
-    replacement->commit();
+    save->commit();
     return 0;
 }
 

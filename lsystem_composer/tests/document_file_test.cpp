@@ -1,6 +1,7 @@
 #include "brevok_test_support.h"
 #include "brevokic.h"
 #include "framework/archive_stream.h"
+#include "framework/tests/saved_through_file_save.h"
 #include "framework/ui_services.h"
 #include "model/score_archive.h"
 #include "score.h"
@@ -122,10 +123,14 @@ TEST_F(DocumentFile, AFileThatCannotBeOpenedIsReportedAndChangesNothing)
     fs::create_directory("folder.bvk");
     EXPECT_EQ(document->fileOpen("missing.bvk"), 2);
     EXPECT_EQ(document->fileOpen("folder.bvk"), 5);
-    ASSERT_EQ(messages().size(), 2u);
+    // A device that never ends is read no further than any document goes.
+    EXPECT_EQ(document->fileOpen("/dev/zero"), 1);
+    ASSERT_EQ(messages().size(), 3u);
     EXPECT_EQ(messages()[0].text, "missing.bvk was not found.");
     EXPECT_EQ(messages()[0].caption, "Brevok");
     EXPECT_EQ(messages()[1].text, "Access to folder.bvk was denied.");
+    EXPECT_EQ(messages()[2].text,
+              "/dev/zero was not read: it is not a regular file, and it goes on past 32 MiB.");
     EXPECT_EQ(document->filename(), "mine.bvk");
     EXPECT_EQ(document->axiom(), "a b");
 }
@@ -155,6 +160,35 @@ TEST_F(DocumentFile, AFailedReadLeavesTheDocumentUnchanged)
         EXPECT_EQ(document->filename(), "mine.bvk") << cut;
         EXPECT_EQ(document.notes().size(), 1u) << cut;
     }
+}
+
+// The score server reports a score that breaks off; the document, its file
+// name and its score stay as they were, so a Save never writes over the file.
+TEST_F(DocumentFile, AScoreThatFailsToLoadLeavesTheDocumentUnchanged)
+{
+    const Document saved = composed();
+    ASSERT_EQ(saved->fileSaveAs("whole.bvk"), 0);
+    const std::string whole = readFile("whole.bvk");
+    test_support::writeFile("cut.bvk", whole.substr(0, whole.size() - 1));
+
+    Document document;
+    document->setAxiom("mine");
+    document->setFilename("mine.bvk");
+    document.score->noteAdd(1, 2, 3, 4, 5, 6);
+    EXPECT_EQ(document->fileOpen("cut.bvk"), 3);
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_EQ(document->axiom(), "mine");
+    EXPECT_TRUE(document->lsystem().rules.empty());
+    EXPECT_EQ(document->filename(), "mine.bvk");
+    EXPECT_EQ(document.notes().size(), 1u);
+}
+
+TEST_F(DocumentFile, SavesGoThroughTheFrameworksSave)
+{
+    const Document document = composed();
+    const fs::path path = m_directory.path() / "song.bvk";
+    framework::test_support::expectSavedThroughFileSave(
+        path, [&] { document->fileSaveAs(path.string()); });
 }
 
 TEST_F(DocumentFile, SaveWithoutAFileNameReportsItAndWritesNothing)

@@ -1,8 +1,9 @@
 #include "automation/registry.h"
 
 #include "framework/ascii_case.h"
-#include "framework/file.h"
 #include "framework/file_exception.h"
+#include "framework/file_read.h"
+#include "framework/file_save.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -75,31 +76,19 @@ Registry::Entries parse(std::string_view text)
     return entries;
 }
 
-std::string readWholeFile(const std::string& path)
+// No registry file made by people or programs comes near this.
+constexpr std::uint64_t RegistryStreamLimit = framework::kMebibyte;
+
+// A missing file is an empty registry.
+framework::FileContent registryContent(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
+    try {
+        return framework::readWholeFile(path, RegistryStreamLimit);
+    } catch (const framework::FileException& failure) {
+        if (failure.osError() == ENOENT)
             return {};
-        framework::throwFileException(errno, path);
+        throw;
     }
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            framework::throwFileException(error, path);
-        }
-        if (got == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
 }
 
 void makeDirectories(const std::string& path)
@@ -161,7 +150,7 @@ Registry::Registry(std::string path) : m_path(std::move(path)) {}
 
 Registry::Entries Registry::load() const
 {
-    return parse(readWholeFile(m_path));
+    return parse(registryContent(m_path).text());
 }
 
 std::optional<std::string> Registry::value(std::string_view key) const
@@ -182,7 +171,7 @@ void Registry::update(const std::function<void(Entries&)>& change) const
     std::string text = "# Morvane automation registry: key, a tab, its default value\n";
     for (const auto& [key, value] : entries)
         text += escape(key) + '\t' + escape(value) + '\n';
-    framework::writeWholeFileAtomically(m_path, text);
+    framework::saveWholeFile(m_path, text);
 }
 
 } // namespace morvane::automation

@@ -3,14 +3,35 @@
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <mutex>
+#include <utility>
 
 namespace morvane::automation {
+
+namespace {
+
+std::mutex registrationFailureMutex;
+std::optional<framework::FileException> registrationFailure;
+
+void updateRememberingFailure(const Registry& registry,
+                              const std::function<void(Registry::Entries&)>& change)
+{
+    try {
+        registry.update(change);
+    } catch (const framework::FileException& failure) {
+        const std::lock_guard lock(registrationFailureMutex);
+        registrationFailure = failure;
+        throw;
+    }
+}
+
+} // namespace
 
 void registerInProcessClass(const Registry& registry, const std::string& progId, const Guid& clsid,
                             const std::string& libraryPath)
 {
     const std::string classKey = "CLSID\\" + clsid.toString();
-    registry.update([&](Registry::Entries& entries) {
+    updateRememberingFailure(registry, [&](Registry::Entries& entries) {
         entries.try_emplace(progId, progId);
         entries.try_emplace(classKey, progId);
         entries[progId + "\\CLSID"] = clsid.toString();
@@ -23,13 +44,19 @@ void registerLocalServerClass(const Registry& registry, const std::string& progI
                               const Guid& clsid, const std::string& programPath)
 {
     const std::string classKey = "CLSID\\" + clsid.toString();
-    registry.update([&](Registry::Entries& entries) {
+    updateRememberingFailure(registry, [&](Registry::Entries& entries) {
         entries.try_emplace(progId, progId);
         entries.try_emplace(classKey, progId);
         entries[progId + "\\CLSID"] = clsid.toString();
         entries[classKey + "\\ProgID"] = progId;
         entries[classKey + "\\LocalServer32"] = programPath;
     });
+}
+
+std::optional<framework::FileException> takeRegistrationFailure()
+{
+    const std::lock_guard lock(registrationFailureMutex);
+    return std::exchange(registrationFailure, std::nullopt);
 }
 
 std::string libraryPathOf(const void* address)

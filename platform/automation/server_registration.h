@@ -2,7 +2,9 @@
 
 #include "automation/guid.h"
 #include "automation/registry.h"
+#include "framework/file_exception.h"
 
+#include <optional>
 #include <string>
 
 namespace morvane::automation {
@@ -28,6 +30,11 @@ void registerInProcessClass(const Registry& registry, const std::string& progId,
 // Throws framework::FileException when the registry cannot be written.
 void registerLocalServerClass(const Registry& registry, const std::string& progId,
                               const Guid& clsid, const std::string& programPath);
+
+// The failure of the last registration in this process that could not write
+// the registry, taken away: a server library's registration entry point
+// reports nothing to its caller, so a tool that registers it asks here.
+std::optional<framework::FileException> takeRegistrationFailure();
 
 // The full path of the shared object that holds `address`.
 std::string libraryPathOf(const void* address);

@@ -11,9 +11,11 @@ namespace morvane::framework {
 
 enum class OpenMode
 {
-    ReadOnly,        // an existing file, for reading
-    ReadWrite,       // an existing file, kept as it is, for reading and writing
-    CreateReadWrite, // created, or emptied when it exists, for reading and writing
+    ReadOnly,  // an existing file, for reading
+    ReadWrite, // an existing file, kept as it is, for reading and writing
+    // Created, or emptied when it exists, for reading and writing. Not for
+    // saving a whole file, which goes through FileSave.
+    CreateReadWrite,
 };
 
 enum class Whence
@@ -63,9 +65,5 @@ private:
     int m_descriptor = -1;
     std::string m_path;
 };
-
-// Writes bytes to a new file beside path and renames it over path, so that
-// path holds either its old or its complete new content at any moment.
-void writeWholeFileAtomically(const std::string& path, std::string_view bytes);
 
 } // namespace morvane::framework

@@ -55,6 +55,13 @@ FileException::FileException(FileCause cause, std::string fileName, int osError)
 {
 }
 
+FileException::FileException(FileCause cause, std::string fileName, int osError,
+                             std::string_view pattern)
+    : m_cause(cause), m_fileName(std::move(fileName)), m_osError(osError),
+      m_message(fillMessageTemplate(pattern, m_fileName))
+{
+}
+
 std::string fileCauseMessage(FileCause cause, const std::string& fileName)
 {
     return fillMessageTemplate(messagePattern(cause), fileName);

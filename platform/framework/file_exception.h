@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace morvane::framework {
 
@@ -31,6 +32,9 @@ class FileException : public std::exception
 public:
     // osError is the errno value behind the cause, or 0 when there was none.
     FileException(FileCause cause, std::string fileName, int osError = 0);
+    // A failure that no cause's own text describes: the user is told
+    // pattern with the file's name in place of %1.
+    FileException(FileCause cause, std::string fileName, int osError, std::string_view pattern);
 
     FileCause cause() const { return m_cause; }
     const std::string& fileName() const { return m_fileName; }

@@ -1,8 +1,8 @@
 #include "midi/midi_file.h"
 
-#include "framework/file.h"
 #include "framework/file_exception.h"
-#include "framework/memory_budget.h"
+#include "framework/file_read.h"
+#include "framework/file_save.h"
 #include "midi/note_conversion.h"
 #include "midi/tempo_map.h"
 #include "server_module_instance.h"
@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace morvane::palvero {
 
@@ -38,25 +40,8 @@ std::int32_t countOf(std::size_t size)
     return static_cast<std::int32_t>(size < Largest ? size : Largest);
 }
 
-MidiBytes readWholeFile(const std::string& path)
-{
-    constexpr std::size_t Piece = 64 * 1024;
-    framework::File file = framework::File::open(path, framework::OpenMode::ReadOnly);
-    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(file.size(), 0));
-    framework::reserveMemoryFor(size + Piece, 1);
-    MidiBytes bytes;
-    bytes.reserve(size + Piece);
-    bytes.resize(size);
-    std::size_t got = file.read(bytes.data(), size);
-    // Files that report no size, or grew meanwhile, are read on to their end.
-    while (got == bytes.size()) {
-        bytes.resize(got + Piece);
-        got += file.read(bytes.data() + got, Piece);
-    }
-    bytes.resize(got);
-    file.close();
-    return bytes;
-}
+// The most that a MIDI file read from a pipe or a device may hold.
+constexpr std::uint64_t MidiStreamLimit = 16 * framework::kMebibyte;
 
 // Calls `visit(event, tick)` for the events of the tracks with each one's
 // tick position, the sum of the delta ticks up to it.
@@ -232,23 +217,40 @@ std::int32_t CMidiFile::eventIterator(std::int32_t& track, std::int32_t& event, 
 
 std::int32_t CMidiFile::open(std::string path)
 {
-    if (path.empty())
-        return ENOENT;
+    // Without waiting for a device that would make an open wait.
+    int descriptor = -1;
+    do {
+        descriptor =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        m_path.reset();
+        return errno;
+    }
+    ::close(descriptor);
     m_path = std::move(path);
     return 0;
 }
 
 std::int32_t CMidiFile::read()
 {
-    if (!m_path)
-        return EBADF;
-    MidiBytes bytes;
+    return m_path ? readFrom(*m_path) : EBADF;
+}
+
+std::int32_t CMidiFile::write()
+{
+    return m_path ? writeTo(*m_path) : EBADF;
+}
+
+std::int32_t CMidiFile::readFrom(const std::string& path)
+{
+    std::optional<StandardMidiFile> file;
     try {
-        bytes = readWholeFile(*m_path);
+        const framework::FileContent content = framework::readWholeFile(path, MidiStreamLimit);
+        file = parseStandardMidiFile(content.bytes());
     } catch (const framework::FileException& failure) {
         return errorNumberOf(failure);
     }
-    std::optional<StandardMidiFile> file = parseStandardMidiFile(bytes);
     if (!file)
         return EINVAL;
     m_header = {file->header.format, usableDivision(file->header.division)};
@@ -258,16 +260,13 @@ std::int32_t CMidiFile::read()
     return 0;
 }
 
-std::int32_t CMidiFile::write()
+std::int32_t CMidiFile::writeTo(const std::string& path)
 {
-    if (!m_path)
-        return EBADF;
     sort();
     const MidiBytes bytes = encodeStandardMidiFile(m_header, m_tracks);
     try {
-        framework::File file = framework::File::open(*m_path, framework::OpenMode::CreateReadWrite);
-        file.write(bytes.data(), bytes.size());
-        file.close();
+        framework::saveWholeFile(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const framework::FileException& failure) {
         return errorNumberOf(failure);
     }

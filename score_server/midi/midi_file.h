@@ -30,7 +30,7 @@ public:
     const MidiFileHeader& header() const { return m_header; }
     const std::vector<CMidiTrack>& tracks() const { return m_tracks; }
 
-    // 1: forgets the file that Open named. Result 0.
+    // 1: forgets the file that Open opened. Result 0.
     std::int32_t close();
     // 2: adds a note to the track of its instrument's channel (instrument n
     // on channel n - 1, instruments past 16 folded onto the sixteen). Gives
@@ -54,17 +54,25 @@ public:
     // stopped starts the pairing afresh from there.
     std::int32_t eventIterator(std::int32_t& track, std::int32_t& event, double& instrument,
                                double& start, double& length, double& octave, double& decibels);
-    // 7: names the file that Read and Write work on. Result 0, or ENOENT for
-    // an empty path.
+    // 7: opens the file for reading and writing, creating it when it is
+    // missing and leaving it as it is otherwise, for Read and Write to work
+    // on. Result 0, or the system's error number (EISDIR for a directory,
+    // ENOENT for a missing directory, EACCES when access is denied).
     std::int32_t open(std::string path);
-    // 8: reads the named file, which is opened read-only, and replaces the
+    // 8: readFrom the file that Open opened; EBADF when none is.
+    std::int32_t read();
+    // 9: writeTo the file that Open opened; EBADF when none is.
+    std::int32_t write();
+
+    // Reads the file, opened read-only and read whole, and replaces the
     // tracks with its tracks, their events timed by its tempo events. Result
     // 0, or the system's error number (EINVAL for a file that is not a MIDI
-    // file, EBADF when no file is named); the tracks stay as they were then.
-    std::int32_t read();
-    // 9: sorts, then writes the tracks that hold events to the named file,
-    // created or emptied. Result 0, or the system's error number.
-    std::int32_t write();
+    // file); the tracks stay as they were then.
+    std::int32_t readFrom(const std::string& path);
+    // Sorts, then saves the tracks that hold events as the whole file through
+    // the framework's save. Result 0, or the system's error number; the file
+    // is then as it was.
+    std::int32_t writeTo(const std::string& path);
 
 protected:
     const automation::MemberTable& memberTable() const override;

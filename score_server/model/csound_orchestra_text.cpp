@@ -127,10 +127,7 @@ void OrchestraTextReader::readLine(std::string_view line)
 
 void readOrchestraFile(const std::string& path, OrchestraTextReader& reader)
 {
-    TextLineReader lines(path);
-    std::string_view line;
-    while (lines.nextLine(line))
-        reader.readLine(line);
+    readTextFileLines(path, [&](std::string_view line) { reader.readLine(line); });
 }
 
 void addToScore(ScoreData& score, std::vector<CInstrument>&& instruments)

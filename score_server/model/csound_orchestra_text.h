@@ -62,8 +62,7 @@ private:
     std::vector<CInstrument> m_instruments;
 };
 
-// Reads every line of a file. On a file failure the reader keeps the
-// instruments completed before it.
+// Reads every line of a file, read whole first: a file failure adds nothing.
 void readOrchestraFile(const std::string& path, OrchestraTextReader& reader);
 
 // Appends the instruments to the score's instrument list.

@@ -49,10 +49,7 @@ void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditi
 
 void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into)
 {
-    TextLineReader reader(path);
-    std::string_view line;
-    while (reader.nextLine(line))
-        readScoreLine(line, which, into);
+    readTextFileLines(path, [&](std::string_view line) { readScoreLine(line, which, into); });
 }
 
 void addToScore(ScoreData& score, ScoreTextAdditions&& additions)

@@ -14,8 +14,7 @@ namespace morvane::palvero {
 // Writes the score text: the function statements and a line end, then each
 // note's text form (its pitch tempered when the score uses equal temperament)
 // and a line end, then the special notes unchanged. Lines end in CR LF; no
-// end statement follows. What was written before a file failure stays in the
-// file.
+// end statement follows. A file failure leaves the file as it was.
 void writeScoreFile(const std::string& path, const ScoreData& score);
 
 // The function statements and a line end.
@@ -42,8 +41,7 @@ struct ScoreTextAdditions
 // over.
 void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditions& into);
 
-// Reads every line of a file. On a file failure `into` keeps what was read
-// before it.
+// Reads every line of a file, read whole first: a file failure adds nothing.
 void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into);
 
 // Appends the notes and function statements to the score.

@@ -156,7 +156,7 @@ bool isBlank(char c)
 class DumpWordReader
 {
 public:
-    explicit DumpWordReader(framework::File& file) : m_file(file), m_chunk(ChunkSize, '\0') {}
+    explicit DumpWordReader(std::string_view text) : m_text(text) {}
 
     // False at the end of the file.
     bool nextWord(std::string& word)
@@ -194,17 +194,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t ChunkSize = 64 * 1024;
-
     bool nextByte(char& c)
     {
-        if (m_position == m_end) {
-            m_end = m_file.read(m_chunk.data(), m_chunk.size());
-            m_position = 0;
-            if (m_end == 0)
-                return false;
-        }
-        c = m_chunk[m_position++];
+        if (m_position == m_text.size())
+            return false;
+        c = m_text[m_position++];
         return true;
     }
 
@@ -224,10 +218,8 @@ private:
         return value;
     }
 
-    framework::File& m_file;
-    std::string m_chunk;
+    std::string_view m_text;
     std::size_t m_position = 0;
-    std::size_t m_end = 0;
     std::string m_pending;
     bool m_hasPending = false;
 };
@@ -309,9 +301,9 @@ void TextDumpSettings::applyTo(ScoreData& score) const
     score.functions += functionWords;
 }
 
-TextDumpSettings readTextDump(framework::File& file)
+TextDumpSettings readTextDump(std::string_view text)
 {
-    DumpWordReader reader(file);
+    DumpWordReader reader(text);
     TextDumpSettings settings;
     std::string word;
     while (reader.nextWord(word)) {

@@ -4,12 +4,12 @@
 // of a dump whose function node comes first, are read back.
 #pragma once
 
-#include "framework/file.h"
 #include "model/score_data.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace morvane::palvero {
 
@@ -34,9 +34,8 @@ struct TextDumpSettings
     void applyTo(ScoreData& score) const;
 };
 
-// Reads a dump from a file open for reading. A number that does not follow
-// its option name leaves the option as it was and the reading goes on.
-// Throws framework::FileException when the file cannot be read.
-TextDumpSettings readTextDump(framework::File& file);
+// Reads the text of a dump. A number that does not follow its option name
+// leaves the option as it was and the reading goes on.
+TextDumpSettings readTextDump(std::string_view text);
 
 } // namespace morvane::palvero

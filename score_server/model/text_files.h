@@ -1,23 +1,24 @@
 // Reading and writing the score server's line-based text files.
 #pragma once
 
-#include "framework/file.h"
+#include "framework/file_read.h"
+#include "framework/file_save.h"
 
-#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace morvane::palvero {
 
-// Writes text as raw bytes to a file that is created, or emptied when it
-// exists. What was written before a failure stays in the file; failures are
-// thrown as framework::FileException.
-void writeTextFile(const std::string& path, std::string_view text);
+// The most that a Csound text read from a pipe or a device may hold: a score
+// of some 800,000 notes.
+inline constexpr std::uint64_t CsoundTextStreamLimit = 32 * framework::kMebibyte;
 
-// Writes a long text to a file that is created, or emptied when it exists, a
-// piece at a time, so that the whole text is never held at once: append to
-// text(), call flushWhenFull() after each piece and close() at the end.
-// Failures are thrown as framework::FileException.
+// Writes a long text as the whole content of a file, through the framework's
+// save, a piece at a time, so that the whole text is never held at once:
+// append to text(), call flushWhenFull() after each piece and close() at the
+// end. The file takes the new text only at close(); failures are thrown as
+// framework::FileException and leave the file as it was.
 class TextFileWriter
 {
 public:
@@ -26,37 +27,38 @@ public:
     std::string& text() { return m_pending; }
     // Writes the text appended so far once it fills a chunk.
     void flushWhenFull();
-    // Writes the rest and closes the file.
+    // Writes the rest and puts the text in the file's place.
     void close();
 
 private:
     void flush();
 
-    framework::File m_file;
+    framework::FileSave m_save;
     std::string m_pending;
 };
 
-// Hands out the lines of a file opened for reading only, each without its
-// line end (LF or CR LF). Lines may be of any length; the buffer grows only
-// as far as the longest line needs. Failures are thrown as
-// framework::FileException.
-class TextLineReader
+// Hands out the lines of a text, each without its line end (LF or CR LF).
+class TextLines
 {
 public:
-    explicit TextLineReader(const std::string& path);
+    explicit TextLines(std::string_view text) : m_rest(text) {}
 
-    // The next line, valid until the next call; false at the end of the file.
+    // False after the last line; a last line need not end in a line feed.
     bool nextLine(std::string_view& line);
 
 private:
-    // Reads more of the file behind what is buffered; false at its end.
-    bool fill();
-
-    framework::File m_file;
-    std::string m_buffer;
-    std::size_t m_lineStart = 0;
-    std::size_t m_bufferEnd = 0;
-    bool m_atEnd = false;
+    std::string_view m_rest;
 };
+
+// Calls readLine with every line of the file at path, read whole through the
+// framework. Failures are thrown as framework::FileException before any line.
+template <class ReadLine> void readTextFileLines(const std::string& path, ReadLine readLine)
+{
+    const framework::FileContent content = framework::readWholeFile(path, CsoundTextStreamLimit);
+    TextLines lines(content.text());
+    std::string_view line;
+    while (lines.nextLine(line))
+        readLine(line);
+}
 
 } // namespace morvane::palvero

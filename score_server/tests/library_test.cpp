@@ -192,12 +192,44 @@ TEST_F(PalveroLibrary, RegistrationToolAndScriptHostDriveTheRealLibrary)
                              "Set score = Nothing\n";
     const std::string output =
         run(env + "'" + binDirectory() + "/morvane-script' '" + script.string() + "'", &status);
-    EXPECT_EQ(status, 0);
+    // The failed Open makes the script's status a failure.
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(output, "2 Morvane Palvero song.osc 2 notes\n"
                       "1 2 1 1 9.999999 60 0.5\n"
                       "[] Flute\n"
                       "song.mid True\n"
                       "error 61704: Internal application error.\n");
+}
+
+TEST_F(PalveroLibrary, TheRegistrationToolSaysWhenItDidNotRegister)
+{
+    const fs::path folder = directory_ / "folder";
+    fs::create_directory(folder);
+    const struct
+    {
+        std::string registry;
+        std::string arguments;
+        int status;
+        std::string output;
+    } cases[] = {
+        {registryPath_, "PALVERO.DLL", 0, "morvane-register: PALVERO.DLL registered.\n"},
+        {registryPath_, "NOSUCH.DLL", 1,
+         "morvane-register: NOSUCH.DLL: The specified module could not be found.\n"},
+        {folder.string(), "PALVERO.DLL", 1,
+         "morvane-register: PALVERO.DLL was not registered: Access to " + folder.string() +
+             " was denied.\n"},
+        {registryPath_, "", 2, "usage: morvane-register LIBRARY\n"},
+        {registryPath_, "PALVERO.DLL SECOND.DLL", 2, "usage: morvane-register LIBRARY\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.registry + " " + c.arguments);
+        int status = -1;
+        const std::string output = run("MORVANE_REGISTRY='" + c.registry + "' '" + binDirectory() +
+                                           "/morvane-register' " + c.arguments + " 2>&1",
+                                       &status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(output.starts_with(c.output)) << output;
+    }
 }
 
 TEST_F(PalveroLibrary, MidiEventAndFileObjectsAreCreatedByTheirIdentifiers)

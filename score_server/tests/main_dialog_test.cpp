@@ -186,9 +186,46 @@ TEST_F(ScoreWindowTest, AFailedArchiveCommandShowsTheFileMessageAndTheWindowStay
     EXPECT_EQ(messages[0].buttons, MessageBoxButtons::Ok);
     EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
     EXPECT_EQ(window.result(), 0);
-    // Open emptied the score before the read failed; the display follows it.
-    EXPECT_EQ(score->noteCount(), 0);
-    EXPECT_EQ(title(), "Morvane Palvero " + score->filename() + " 0 notes");
+}
+
+TEST_F(ScoreWindowTest, AFailedOpenLeavesTheScoreSoThatSaveKeepsTheFailedFile)
+{
+    addNotes(*score);
+    const std::string kept = directory.file("kept.osc");
+    score->setFilename(kept);
+    const std::string corrupt = directory.file("corrupt.osc");
+    const std::string corruptBytes = "\x03\x40song";
+    std::ofstream(corrupt, std::ios::binary) << corruptBytes;
+    const std::string folder = directory.file("folder.sco");
+    std::filesystem::create_directory(folder);
+    const struct
+    {
+        std::string path;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {directory.file("missing.osc"), {directory.file("missing.osc") + " was not found."}},
+        // An archive that ends early fails without a message.
+        {corrupt, {}},
+        {folder, {"Access to " + folder + " was denied."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        recorder.clearCalls();
+        recorder.queueFileDialogAnswer(c.path);
+        trigger(57601);
+        std::vector<std::string> messages;
+        for (const auto& call : recorder.callsOf(UiCallKind::MessageBox))
+            messages.push_back(call.text);
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(score->noteCount(), 2);
+        EXPECT_EQ(score->filename(), kept);
+        EXPECT_EQ(title(), "Morvane Palvero " + kept + " 2 notes");
+    }
+
+    trigger(57603);
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    std::ifstream written(corrupt, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), corruptBytes);
 }
 
 TEST_F(ScoreWindowTest, RenderAsksFirstAndOnlyYesRenders)

@@ -1,4 +1,5 @@
 #include "framework/tests/temporary_directory.h"
+#include "framework/tests/unprivileged_run.h"
 #include "framework/ui_services.h"
 #include "midi/midi_file.h"
 #include "midi_test_support.h"
@@ -272,6 +273,41 @@ TEST(MidiExport, FailuresGiveTheSystemErrorNumber)
     EXPECT_EQ(file->open(directory.file("x.mid")), 0);
     EXPECT_EQ(file->close(), 0);
     EXPECT_EQ(file->write(), EBADF);
+}
+
+TEST(MidiFileObject, OpenOpensTheFileForReadingAndWritingOrGivesTheErrorNumber)
+{
+    TemporaryDirectory directory;
+    const std::string created = directory.file("new.mid");
+    const std::string existing = directory.file("old.mid");
+    writeFileBytes(existing, {1, 2, 3});
+    const std::string folder = directory.file("folder.mid");
+    std::filesystem::create_directory(folder);
+    const struct
+    {
+        std::string path;
+        std::int32_t error;
+    } cases[] = {
+        {created, 0},
+        {existing, 0},
+        {folder, EISDIR},
+        {directory.file("none/x.mid"), ENOENT},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newFile()->open(c.path), c.error) << c.path;
+    // Opening creates a missing file and leaves an existing one as it was.
+    EXPECT_EQ(readFileBytes(created), ByteList{});
+    EXPECT_EQ(readFileBytes(existing), (ByteList{1, 2, 3}));
+
+    // Denied to a user whom permissions bind.
+    const std::string readOnly = directory.file("ro.mid");
+    writeFileBytes(readOnly, {4});
+    std::filesystem::permissions(readOnly, std::filesystem::perms(0444));
+    std::filesystem::permissions(directory.path(), std::filesystem::perms(0755));
+    const std::optional<int> refused =
+        framework::test_support::runUnprivileged([&] { return newFile()->open(readOnly); });
+    ASSERT_TRUE(refused) << "no unprivileged user to open as";
+    EXPECT_EQ(*refused, EACCES);
 }
 
 TEST(MidiImport, AMissingFileIsReportedAndNotCreated)

@@ -3,12 +3,15 @@
 #include "framework/file_exception.h"
 #include "framework/tests/temporary_directory.h"
 #include "framework/ui_services.h"
+#include "midi/midi_file.h"
 #include "model/score_archive.h"
 #include "score.h"
 
 #include <bit>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <iterator>
@@ -439,6 +442,70 @@ TEST_F(ScoreArchiveMembers, EveryTruncatedArchiveFailsWithEndOfFileAndChangesNot
         EXPECT_FALSE(score().busy());
     }
     EXPECT_TRUE(m_recording.callsOf(UiCallKind::MessageBox).empty());
+}
+
+// A device that never ends is read no further than a file of the format goes,
+// then refused; nothing is added to the score.
+TEST_F(ScoreArchiveMembers, EveryFormatRefusesADeviceThatNeverEnds)
+{
+    fillScore();
+    const std::string before = scoreBytes();
+    for (const char* name : {"zero.osc", "zero.sco", "zero.orc", "zero.mid", "zero.mvl"})
+        fs::create_symlink("/dev/zero", path(name));
+    fs::create_symlink("/dev/urandom", path("random.mid"));
+    const auto midiObjectRead = [this] {
+        automation::Ref<CMidiFile> file = automation::Ref<CMidiFile>::share(new CMidiFile);
+        file->open(path("zero.mid"));
+        return file->read();
+    };
+    const auto insideFileLoad = [this] {
+        std::int32_t offset = 0;
+        return score().loadFromInsideFile(path("zero.osc"), offset, offset);
+    };
+
+    constexpr std::int32_t Generic = 1;
+    // File failures of the archive leave the member.
+    constexpr std::int32_t Leaves = -2;
+    const struct
+    {
+        const char* name;
+        std::function<std::int32_t()> read;
+        std::int32_t result;
+        bool reported;
+    } cases[] = {
+        {"archive", [this] { return score().importFile(path("zero.osc")); }, Leaves, false},
+        {"archive inside a file", insideFileLoad, Generic, true},
+        {"Csound score", [this] { return score().importFile(path("zero.sco")); }, Generic, true},
+        {"Csound orchestra", [this] { return score().importFile(path("zero.orc")); }, Generic,
+         true},
+        {"function statements", [this] { return score().importFunctions(path("zero.sco")); },
+         Generic, true},
+        {"MIDI file", [this] { return score().importFile(path("zero.mid")); }, EFBIG, false},
+        {"random MIDI file", [this] { return score().importFile(path("random.mid")); }, EFBIG,
+         false},
+        {"MIDI file object", midiObjectRead, EFBIG, false},
+        {"text dump", [this] { return score().importFile(path("zero.mvl")); },
+         CScore::ImportAllTextResult, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recording.clearCalls();
+        std::int32_t result = 0;
+        try {
+            result = c.read();
+        } catch (const FileException& failure) {
+            EXPECT_EQ(failure.osError(), EFBIG);
+            result = Leaves;
+        }
+        EXPECT_EQ(result, c.result);
+        const auto messages = m_recording.callsOf(UiCallKind::MessageBox);
+        ASSERT_EQ(messages.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_NE(messages[0].text.find("goes on past 32 MiB."), std::string::npos);
+        }
+        EXPECT_EQ(scoreBytes(), before);
+        EXPECT_FALSE(score().busy());
+    }
 }
 
 TEST_F(ScoreArchiveMembers, HostileCountsAndLengthsFailWithEndOfFile)

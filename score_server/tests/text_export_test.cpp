@@ -1,13 +1,16 @@
 #include "automation/ref.h"
 #include "framework/file.h"
 #include "framework/file_exception.h"
+#include "framework/tests/saved_through_file_save.h"
 #include "framework/tests/temporary_directory.h"
 #include "framework/ui_services.h"
+#include "midi/midi_file.h"
 #include "model/number_table.h"
 #include "model/text_dump.h"
 #include "model/vrml_scene.h"
 #include "score.h"
 #include "vrml_display.h"
+#include "window/instrument_test_render.h"
 
 #include <clocale>
 #include <filesystem>
@@ -59,14 +62,6 @@ std::string readBytes(const std::string& path)
 void writeBytes(const std::string& path, std::string_view bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-TextDumpSettings readDumpText(const TemporaryDirectory& directory, std::string_view text)
-{
-    const std::string path = directory.file("dump.mvl");
-    writeBytes(path, text);
-    framework::File file = framework::File::open(path, framework::OpenMode::ReadOnly);
-    return readTextDump(file);
 }
 
 std::size_t countOf(std::string_view text, std::string_view part)
@@ -389,10 +384,9 @@ TEST(TextDumpReader, TakesOptionsAndFunctionWordsAsAStreamReaderWould)
          "f1"},
         {"an empty file", "", std::nullopt, std::nullopt, ""},
     };
-    TemporaryDirectory directory;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextDumpSettings settings = readDumpText(directory, c.dump);
+        const TextDumpSettings settings = readTextDump(c.dump);
         EXPECT_EQ(settings.useEqualTemperament, c.useEqualTemperament);
         EXPECT_EQ(settings.divisionsPerOctave, c.divisionsPerOctave);
         EXPECT_EQ(settings.functionWords, c.functionWords);
@@ -401,10 +395,8 @@ TEST(TextDumpReader, TakesOptionsAndFunctionWordsAsAStreamReaderWould)
 
 TEST(TextDumpReader, CutsWordsLongerThanItsBuffer)
 {
-    TemporaryDirectory directory;
     const std::string longWord(150'000, 'x');
-    const TextDumpSettings settings =
-        readDumpText(directory, "CsFunctions {\n" + longWord + "y\n}\n");
+    const TextDumpSettings settings = readTextDump("CsFunctions {\n" + longWord + "y\n}\n");
     EXPECT_EQ(settings.functionWords, std::string(MaxDumpWordLength, 'x') + "}");
 }
 
@@ -465,12 +457,10 @@ TEST(TextDumpMembers, ImportFailuresChangeNothing)
     automation::Ref<CScore> score = newScore();
     score->setDivisionsPerOctave(19.0);
 
+    // A directory cannot be opened as a file, just like a missing file.
     EXPECT_EQ(score->importAllText(directory.file("missing.mvl")), -1);
-    EXPECT_TRUE(messageTexts(ui).empty());
-
-    // A directory opens for reading, but reading it fails.
     EXPECT_EQ(score->importAllText(directory.path().string()), -1);
-    EXPECT_EQ(messageTexts(ui).size(), 1u);
+    EXPECT_TRUE(messageTexts(ui).empty());
 
     EXPECT_EQ(score->divisionsPerOctave(), 19.0);
     EXPECT_TRUE(score->useEqualTemperament());
@@ -576,7 +566,52 @@ TEST(TextExports, NumbersIgnoreACommaDecimalLocale)
     EXPECT_EQ(numberTable(score),
               "1.000000 0.500000 2.000000 8.250000 70.000000 -0.500000 1.0\r\n");
 
-    TemporaryDirectory directory;
-    const TextDumpSettings settings = readDumpText(directory, dump);
+    const TextDumpSettings settings = readTextDump(dump);
     EXPECT_EQ(settings.divisionsPerOctave, 19.5);
+}
+
+TEST(ScoreServerSaves, EveryWholeFileGoesThroughTheFrameworksSave)
+{
+    TemporaryDirectory directory;
+    CurrentDirectory inside(directory.path());
+    RecordingUiServices ui;
+    ScopedUiServices installed(ui);
+    automation::Ref<CScore> score = automation::Ref<CScore>::share(new CScore);
+    score->noteAdd(1, 0, 1, 8, 70, 0);
+    score->instrumentAdd("flute", "a1 oscil 1000, 440, 1\r\nout a1", 0);
+    score->setArrangement(0, "flute");
+    score->setFunctions("f 1 0 4096 10 1");
+
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& path)> save;
+    } saves[] = {
+        {"a.osc", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.sco", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.orc", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.mid", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.dat", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.mvl", [&](const std::string& path) { score->exportFile(path); }},
+        {"a.wrl", [&](const std::string& path) { score->exportVrml(path); }},
+        {"functions.sco", [&](const std::string& path) { score->exportFunctions(path); }},
+        {"arrangement.orc", [&](const std::string& path) { score->exportArrangement(path); }},
+        {"object.mid",
+         [&](const std::string& path) {
+             automation::Ref<CMidiFile> file = automation::Ref<CMidiFile>::share(new CMidiFile);
+             file->noteAdd(1, 0, 1, 8, 70);
+             file->open(path);
+             file->write();
+         }},
+        {TestOrchestraFile,
+         [&](const std::string&) { renderInstrumentTest(score->data(), "out 0"); }},
+        {TestScoreFile, [&](const std::string&) { renderInstrumentTest(score->data(), "out 0"); }},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        const std::string path = directory.file(save.name);
+        // The test render writes both of its files each time.
+        std::filesystem::remove(path);
+        framework::test_support::expectSavedThroughFileSave(path, [&] { save.save(path); });
+    }
 }

@@ -2,8 +2,8 @@
 
 #include "application_title.h"
 #include "framework/csound_render.h"
-#include "framework/file.h"
 #include "framework/file_exception.h"
+#include "framework/file_save.h"
 #include "framework/number_text.h"
 #include "framework/ui_services.h"
 #include "model/csound_orchestra_text.h"
@@ -14,13 +14,6 @@ namespace morvane::palvero {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-
-void writeWholeFile(const char* path, std::string_view bytes)
-{
-    framework::File file = framework::File::open(path, framework::OpenMode::CreateReadWrite);
-    file.write(bytes.data(), bytes.size());
-    file.close();
-}
 
 } // namespace
 
@@ -62,8 +55,8 @@ void renderInstrumentTest(const ScoreData& score, std::string_view definition)
 {
     const framework::WaitCursor waitCursor;
     try {
-        writeWholeFile(TestOrchestraFile, testOrchestraText(score, definition));
-        writeWholeFile(TestScoreFile, testScoreText(score));
+        framework::saveWholeFile(TestOrchestraFile, testOrchestraText(score, definition));
+        framework::saveWholeFile(TestScoreFile, testScoreText(score));
     } catch (const framework::FileException& failure) {
         reportFailure(failure);
         return;

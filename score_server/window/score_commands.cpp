@@ -59,7 +59,7 @@ bool openScore(CScore& score, QWidget&)
     const auto path = chooseFileToOpen(filters::Import);
     if (!path)
         return false;
-    score.open(*path);
+    score.openDocument(*path);
     return true;
 }
 

@@ -49,7 +49,7 @@ int Interpreter::run(std::istream& script)
         } catch (const ParseError& error) {
             output_.flush();
             errors_ << "line " << number << ": " << error.what() << '\n';
-            status = 1;
+            status = ScriptFailed;
             break;
         }
         if (!statement)
@@ -58,6 +58,7 @@ int Interpreter::run(std::istream& script)
             execute(*statement);
         } catch (const ScriptError& error) {
             output_ << "error " << error.code() << ": " << error.what() << '\n';
+            status = ScriptFailed;
         }
     }
     variables_.clear();

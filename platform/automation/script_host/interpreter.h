@@ -30,10 +30,14 @@ public:
     Interpreter(std::ostream& output, std::ostream& errors,
                 ObjectFactory createObject = createRegisteredObject);
 
+    // The exit status of a script that did not run through: a line could not
+    // be parsed, or a statement failed.
+    static constexpr int ScriptFailed = 1;
+
     // Parses and runs the script one line at a time, so the lines before a
-    // bad one have run. Returns the exit status: 0, or 1 after a line that
-    // cannot be parsed. Either way every variable is released at the end,
-    // the most recently created first.
+    // bad one have run; a failed statement is reported and the next line
+    // runs. Returns the exit status: 0, or ScriptFailed. Either way every
+    // variable is released at the end, the most recently created first.
     int run(std::istream& script);
 
 private:

@@ -1,8 +1,10 @@
 #include "automation/registry.h"
 #include "automation/server_registration.h"
+#include "framework/tests/saved_through_file_save.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace morvane::automation;
@@ -34,6 +36,18 @@ TEST_F(RegistryTest, MissingFileIsEmptyAndUpdatesCreateIt)
     registry.update([](Registry::Entries& entries) { entries["A\\B"] = "value with\ttab and %"; });
     EXPECT_EQ(registry.value("a\\b"), "value with\ttab and %");
     EXPECT_FALSE(registry.value("A"));
+}
+
+TEST_F(RegistryTest, UpdatesGoThroughTheFrameworksSave)
+{
+    std::filesystem::create_directories(directory_);
+    const std::filesystem::path file = directory_ / "registry";
+    // The lock beside the registry is made once and stays.
+    std::ofstream(file.string() + ".lock");
+    Registry registry(file.string());
+    morvane::framework::test_support::expectSavedThroughFileSave(
+        file, [&] { registry.update([](Registry::Entries& entries) { entries["A"] = "B"; }); });
+    EXPECT_EQ(registry.value("A"), "B");
 }
 
 TEST_F(RegistryTest, ServerRegistrationKeepsForeignNamesAndRewritesTheRest)

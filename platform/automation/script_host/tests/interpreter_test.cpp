@@ -18,7 +18,9 @@ protected:
     std::string outputWithSample(std::string_view script)
     {
         const ScriptRun result = run(std::string(createSample) + std::string(script));
-        EXPECT_EQ(result.status, 0);
+        const bool failed = result.output.starts_with("error ") ||
+                            result.output.find("\nerror ") != std::string::npos;
+        EXPECT_EQ(result.status, failed ? Interpreter::ScriptFailed : 0);
         EXPECT_EQ(result.errors, "");
         return result.output;
     }
@@ -170,7 +172,7 @@ TEST_F(ScriptInterpreter, EachFailurePrintsItsErrorLineAndTheScriptGoesOn)
         const ScriptRun result = run(std::string(createSample) + c.statement + "\nEcho \"next\"\n");
         EXPECT_EQ(result.output, std::string(c.error) + "\nnext\n") << c.statement;
         EXPECT_EQ(result.errors, "") << c.statement;
-        EXPECT_EQ(result.status, 0) << c.statement;
+        EXPECT_EQ(result.status, Interpreter::ScriptFailed) << c.statement;
     }
 }
 

@@ -56,7 +56,8 @@ TEST(ScriptProgram, RunsAScriptFileAgainstTheRegistry)
                                             "o.Go\n"
                                             "Echo \"end\"\n");
     const ProgramRun run = runProgram(directory, "'" + directory.file("script.vbs") + "'");
-    EXPECT_EQ(run.status, 0);
+    // Every line ran, but two failed.
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "start 12\n"
                           "error 429: ActiveX component can't create object\n"
                           "error 424: Object required\n"
@@ -78,11 +79,43 @@ TEST(ScriptProgram, AMissingFileOrArgumentFails)
 {
     TemporaryDirectory directory;
     const ProgramRun missing = runProgram(directory, "'" + directory.file("absent.vbs") + "'");
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.output, "");
-    EXPECT_NE(missing.errors.find("absent.vbs"), std::string::npos) << missing.errors;
+    EXPECT_EQ(missing.errors,
+              "morvane-script: " + directory.file("absent.vbs") + " was not found.\n");
 
     const ProgramRun noArgument = runProgram(directory, "");
-    EXPECT_EQ(noArgument.status, 1);
+    EXPECT_EQ(noArgument.status, 2);
     EXPECT_NE(noArgument.errors.find("usage"), std::string::npos) << noArgument.errors;
+}
+
+TEST(ScriptProgram, ItsExitStatusTellsHowTheScriptEnded)
+{
+    TemporaryDirectory directory;
+    std::filesystem::create_directory(directory.file("folder.vbs"));
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        int status;
+    };
+    const Case cases[] = {
+        {"every line ran", "x = 1\nEcho x\n", 0},
+        {"syntax error", "Echo (\n", 1},
+        {"failed call", "Set o = CreateObject(\"NO.SUCH\")\nEcho \"on\"\n", 1},
+        {"unknown object", "missing.Go\n", 1},
+        {"unknown procedure", "Frobnicate 1\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(directory.file("script.vbs"), c.script);
+        EXPECT_EQ(runProgram(directory, "'" + directory.file("script.vbs") + "'").status, c.status);
+        EXPECT_EQ(runProgram(directory, "- <'" + directory.file("script.vbs") + "'").status,
+                  c.status);
+    }
+    const ProgramRun folder = runProgram(directory, "'" + directory.file("folder.vbs") + "'");
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.errors,
+              "morvane-script: Access to " + directory.file("folder.vbs") + " was denied.\n");
+    EXPECT_EQ(runProgram(directory, "a.vbs b.vbs").status, 2);
 }
