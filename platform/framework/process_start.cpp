@@ -37,6 +37,8 @@ struct LaunchPlan
     std::vector<std::string> arguments;
     std::vector<char*> argumentPointers;
     std::string workingDirectory;
+    // Standard output and error for the program, or -1 to keep this process's.
+    int outputDescriptor = -1;
 };
 
 std::int32_t resultForExecError(int error, const std::string& programPath)
@@ -106,6 +108,10 @@ void resetSignals()
     if (nullInput >= 0 && nullInput != STDIN_FILENO) {
         ::dup2(nullInput, STDIN_FILENO);
         ::close(nullInput);
+    }
+    if (plan.outputDescriptor >= 0) {
+        ::dup2(plan.outputDescriptor, STDOUT_FILENO);
+        ::dup2(plan.outputDescriptor, STDERR_FILENO);
     }
     // Descriptors this process opened without O_CLOEXEC must not leak into
     // the program; the report pipe stays open until the exec succeeds.
@@ -185,6 +191,22 @@ std::int32_t launch(LaunchPlan& plan)
     return failed ? resultForFailure(failure, plan.programPath) : StartSucceeded;
 }
 
+// The file a program's output is appended to, opened here so that the child
+// only has to take it over; /dev/null when it cannot be opened. A log that
+// has grown past OutputFileLimit starts anew, so that it never fills a disk.
+int openOutputFile(const std::string& path)
+{
+    constexpr off_t OutputFileLimit = off_t{1} << 20;
+    struct stat status
+    {
+    };
+    const bool tooLarge = ::stat(path.c_str(), &status) == 0 && status.st_size > OutputFileLimit;
+    const int flags =
+        O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC | (tooLarge ? O_TRUNC : 0);
+    const int descriptor = ::open(path.c_str(), flags, 0600);
+    return descriptor >= 0 ? descriptor : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
 std::int32_t fileAvailability(const std::string& file)
 {
     struct stat status
@@ -202,7 +224,7 @@ std::int32_t fileAvailability(const std::string& file)
 } // namespace
 
 std::int32_t startDetached(const std::vector<std::string>& argv,
-                           const std::string& workingDirectory)
+                           const std::string& workingDirectory, const std::string& outputFile)
 {
     if (argv.empty()) {
         return StartOutOfResources;
@@ -216,7 +238,15 @@ std::int32_t startDetached(const std::vector<std::string>& argv,
     }
     plan.programPath = std::move(location.path);
     plan.workingDirectory = workingDirectory;
-    return launch(plan);
+    if (outputFile.empty()) {
+        return launch(plan);
+    }
+    plan.outputDescriptor = openOutputFile(outputFile);
+    const std::int32_t result = launch(plan);
+    if (plan.outputDescriptor >= 0) {
+        ::close(plan.outputDescriptor);
+    }
+    return result;
 }
 
 std::int32_t shellOpen(std::string_view verb, const std::string& file)

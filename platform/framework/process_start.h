@@ -22,14 +22,19 @@ enum StartResult : std::int32_t
 };
 
 // Starts argv[0] with the arguments argv[1..] in its own session, standard
-// input from /dev/null, in workingDirectory when one is given. A program
-// name without '/' is searched on the absolute directories of PATH only,
-// never in the current directory. Windows names of the programs the
-// documents mention are mapped first: Csound (any case, with or without
-// ".exe") runs $MORVANE_CSOUND when set, else csound; MPLAYER.EXE runs
-// xdg-open. Returns once the program is running or has failed to start.
+// input from /dev/null, in workingDirectory when one is given, holding no
+// descriptor of this process but its standard streams. With an outputFile,
+// standard output and standard error are appended to that file instead
+// (created with mode 0600; /dev/null when it cannot be opened); without one
+// they stay this process's. A program name without '/' is searched on the
+// absolute directories of PATH only, never in the current directory.
+// Windows names of the programs the documents mention are mapped first:
+// Csound (any case, with or without ".exe") runs $MORVANE_CSOUND when set,
+// else csound; MPLAYER.EXE runs xdg-open. Returns once the program is
+// running or has failed to start.
 std::int32_t startDetached(const std::vector<std::string>& argv,
-                           const std::string& workingDirectory = {});
+                           const std::string& workingDirectory = {},
+                           const std::string& outputFile = {});
 
 // Opens or edits (verb "open", "edit", or empty for open) an existing file:
 // runs "$MORVANE_SHELL VERB FILE" when MORVANE_SHELL names a program, else
