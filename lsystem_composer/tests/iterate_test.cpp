@@ -34,6 +34,17 @@ protected:
     {
         return m_ui.callsOf(framework::UiCallKind::MessageBox);
     }
+    // Iterate called as an automation client calls it, which fails: the
+    // failure the client receives.
+    automation::ExceptionInfo failedIterate()
+    {
+        const automation::DispId iterate = 8;
+        automation::ExceptionInfo exception;
+        automation::Variant result;
+        EXPECT_EQ(m_document.invoke(iterate, automation::InvokeMethod, {}, &result, &exception),
+                  automation::hresult::Exception);
+        return exception;
+    }
 
     test_support::WorkingDirectory m_directory;
     framework::RecordingUiServices m_ui;
@@ -210,11 +221,7 @@ TEST_F(Iterate, StopsAtTheFreeDiskSpaceLimitAndNamesIt)
     limits.minimumFreeDiskBytes = UINT64_MAX;
     m_document.setWorkLimits(limits);
     useWorkedExample(3);
-    automation::ExceptionInfo exception;
-    const automation::DispId iterate = 8;
-    automation::Variant result;
-    EXPECT_EQ(m_document.invoke(iterate, automation::InvokeMethod, {}, &result, &exception),
-              automation::hresult::Exception);
+    const automation::ExceptionInfo exception = failedIterate();
     EXPECT_EQ(exception.code, WorkLimitReached::Code);
     EXPECT_EQ(
         exception.description,
@@ -228,11 +235,7 @@ TEST_F(Iterate, StopsAtTheNotesPerRunLimitAndNamesIt)
     limits.maximumNotesPerRun = 2;
     m_document.setWorkLimits(limits);
     useWorkedExample(3);
-    automation::ExceptionInfo exception;
-    const automation::DispId iterate = 8;
-    automation::Variant result;
-    EXPECT_EQ(m_document.invoke(iterate, automation::InvokeMethod, {}, &result, &exception),
-              automation::hresult::Exception);
+    const automation::ExceptionInfo exception = failedIterate();
     EXPECT_EQ(exception.code, WorkLimitReached::Code);
     EXPECT_EQ(exception.description, "Iterate reached the limit of 2 notes in one run.");
     EXPECT_EQ(m_score->notes().size(), 2u);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -11,7 +12,8 @@ namespace morvane::automation {
 // A thread that, for as long as a descriptor is being watched, waits for its
 // peer to hang up and then requests cancellation (framework/cancellation.h).
 // Only a connection closed on both sides counts: a client that is slow to
-// send or to read is not touched.
+// send or to read is not touched. The watch begins a few milliseconds into
+// a call, so short calls run as if there were none.
 class DisconnectWatch
 {
 public:
@@ -38,13 +40,17 @@ public:
 
 private:
     void run();
+    void watchUntilStopped(std::unique_lock<std::mutex>& lock);
     void start(int descriptor);
     void stop();
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    // The descriptor to watch, or -1.
+    // The descriptor of the running call, or -1, and the number of the call.
     int m_descriptor = -1;
+    std::uint64_t m_call = 0;
+    // The thread waits for the next call, which must wake it.
+    bool m_sleeping = false;
     // The thread is polling; a stop must wake it and wait.
     bool m_polling = false;
     bool m_quit = false;
