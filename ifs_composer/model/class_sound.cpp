@@ -182,6 +182,7 @@ std::int32_t ClassSound::writeFilesAndStartCsound()
     if (m_filename.empty()) {
         throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
     }
+    requireRenderableTimeStepCount(m_timeStepCount);
     writeAnalysisData();
     writeTextFile(orchestraFilename(), additiveOrchestraText(m_timeStepCount, hetroFilename()));
     writeTextFile(scoreFilename(), additiveScoreText(m_durationSeconds));
@@ -200,14 +201,7 @@ void ClassSound::writeAnalysisData() const
         const std::span<const float> amplitudes(&m_cells[cellIndex(1, p)],
                                                 static_cast<std::size_t>(m_timeStepCount));
         words.clear();
-        try {
-            appendPartial(words, amplitudes, amplitudeFactor(frequency), frequency);
-        } catch (const RuntimeError&) {
-            // What was written of the partial stays in the file.
-            const std::string bytes = littleEndianBytes(words);
-            file.write(bytes.data(), bytes.size());
-            throw;
-        }
+        appendPartial(words, amplitudes, amplitudeFactor(frequency), frequency);
         const std::string bytes = littleEndianBytes(words);
         file.write(bytes.data(), bytes.size());
     }

@@ -182,20 +182,34 @@ TEST_F(SoundRender, TheOnlyCountAtTheTopPitchSoundsAtAmplitude1014)
     EXPECT_EQ(bytes.substr(0, 16), wordBytes({-1, 5, 0, 32767, -2, 5, 20, 32767}));
 }
 
-TEST_F(SoundRender, AWordOutOfRangeStopsTheRenderWithOverflow)
+TEST_F(SoundRender, ALoudLowPartialIsClippedAndRendered)
 {
+    // One count in the one cell normalises to 32767, which sounds at 20 Hz
+    // as about a million: far more than a word holds.
     m_sound.setStepCounts(1, 1);
     m_sound.setAmplitude(1, 1, 1.0);
 
+    EXPECT_GT(m_sound.soundfileRender(), 32);
+
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(readBytes(file("fern.ads")), wordBytes({-1, 5, 32767, 32767, -2, 5, 20, 32767}));
+    EXPECT_TRUE(std::filesystem::exists(file("fern.sco")));
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartProgram).size(), 1u);
+}
+
+TEST_F(SoundRender, TooManyTimeStepsAreRefusedWithTheLimitBeforeAnythingIsWritten)
+{
+    m_sound.setStepCounts(6554, 1);
+
     EXPECT_EQ(m_sound.soundfileRender(), 0);
 
-    EXPECT_EQ(messages(), std::vector<std::string>{"Overflow"});
-    EXPECT_EQ(readBytes(file("fern.ads")), wordBytes({-1, 5})) << "the partial so far stays";
-    EXPECT_FALSE(std::filesystem::exists(file("fern.orc")));
-    EXPECT_FALSE(std::filesystem::exists(file("fern.sco")));
+    EXPECT_EQ(messages(), std::vector<std::string>{"The number of time steps, 6554, is too large "
+                                                   "to render: at most 6553 fit the analysis "
+                                                   "data."});
+    for (const char* written : {"fern.ads", "fern.orc", "fern.sco"})
+        EXPECT_FALSE(std::filesystem::exists(file(written))) << written;
     EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartProgram).empty());
     EXPECT_EQ(m_ui.callsOf(UiCallKind::EndWaitCursor).size(), 1u);
-    EXPECT_EQ(m_sound.amplitude(1, 1), 32767.0);
 }
 
 TEST_F(SoundRender, FailuresAreReportedAndGiveZero)

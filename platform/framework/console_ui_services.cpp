@@ -51,7 +51,7 @@ std::int32_t ConsoleUiServices::startProgram(const std::vector<std::string>& arg
     return startDetached(argv);
 }
 
-void ConsoleUiServices::showHelp(const std::string& helpFile)
+void ConsoleUiServices::showHelp(const std::string& helpFile, std::string_view)
 {
     printLine("Help: " + helpFile);
 }

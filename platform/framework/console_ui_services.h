@@ -15,7 +15,7 @@ public:
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
     std::int32_t shellExecute(std::string_view verb, const std::string& file) override;
     std::int32_t startProgram(const std::vector<std::string>& argv) override;
-    void showHelp(const std::string& helpFile) override;
+    void showHelp(const std::string& helpFile, std::string_view caption) override;
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ enum StartResult : std::int32_t
     StartNoAssociation = 31,
     StartSucceeded = 42,
 };
+
+inline bool startSucceeded(std::int32_t result)
+{
+    return result > 32;
+}
 
 // Starts argv[0] with the arguments argv[1..] in its own session, standard
 // input from /dev/null, in workingDirectory when one is given, holding no
@@ -42,5 +48,26 @@ std::int32_t startDetached(const std::vector<std::string>& argv,
 // when its directory is missing too) and starts nothing; an unknown verb
 // gives StartNoAssociation.
 std::int32_t shellOpen(std::string_view verb, const std::string& file);
+
+// A start whose program is watched until it ends.
+struct WatchedStart
+{
+    // A StartResult.
+    std::int32_t result = StartOutOfResources;
+    // When the start succeeded, a descriptor that becomes readable when the
+    // program ends (readExitStatus tells how); -1 otherwise.
+    int exitDescriptor = -1;
+};
+
+// Opens or edits a file as shellOpen does, and watches the program that
+// opens it: a desktop's opener that finds no program for the file reports
+// that only in its exit status. The watching process is none of ours to
+// wait for; it ends with the program.
+WatchedStart shellOpenWatched(std::string_view verb, const std::string& file);
+
+// Reads the exit status that exitDescriptor gives (128 and the signal's
+// number when a signal ended the program), blocking until the program has
+// ended; nothing when the watcher could not tell. Closes the descriptor.
+std::optional<std::int32_t> readExitStatus(int exitDescriptor);
 
 } // namespace morvane::framework

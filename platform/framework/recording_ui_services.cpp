@@ -109,12 +109,13 @@ std::int32_t RecordingUiServices::startProgram(const std::vector<std::string>& a
     return takeFront(m_startProgramResults, kDefaultStartResult);
 }
 
-void RecordingUiServices::showHelp(const std::string& helpFile)
+void RecordingUiServices::showHelp(const std::string& helpFile, std::string_view caption)
 {
     const std::lock_guard lock(m_mutex);
     RecordedUiCall call;
     call.kind = UiCallKind::ShowHelp;
     call.file = helpFile;
+    call.caption = caption;
     m_calls.push_back(std::move(call));
 }
 

@@ -30,7 +30,8 @@ struct RecordedUiCall
     MessageBoxIcon icon = MessageBoxIcon::None;
     FileDialogRequest fileDialog;
     std::string verb;
-    // The file of ShellExecute, the help file of ShowHelp.
+    // The file of ShellExecute, the help file of ShowHelp (whose caption
+    // is the one its messages would carry).
     std::string file;
     std::vector<std::string> argv;
 };
@@ -56,7 +57,7 @@ public:
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
     std::int32_t shellExecute(std::string_view verb, const std::string& file) override;
     std::int32_t startProgram(const std::vector<std::string>& argv) override;
-    void showHelp(const std::string& helpFile) override;
+    void showHelp(const std::string& helpFile, std::string_view caption) override;
     void beginWaitCursor() override;
     void endWaitCursor() override;
 

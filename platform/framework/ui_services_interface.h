@@ -62,7 +62,10 @@ public:
     virtual std::int32_t shellExecute(std::string_view verb, const std::string& file) = 0;
     // Starts a program without waiting for it; returns a StartResult.
     virtual std::int32_t startProgram(const std::vector<std::string>& argv) = 0;
-    virtual void showHelp(const std::string& helpFile) = 0;
+    // Opens a help file: "CSOUND.HLP" stands for the Csound manual, any
+    // other name is a page the desktop opens. When it cannot be opened, a
+    // message box titled caption says so and names the file.
+    virtual void showHelp(const std::string& helpFile, std::string_view caption) = 0;
     virtual void beginWaitCursor() = 0;
     virtual void endWaitCursor() = 0;
 };

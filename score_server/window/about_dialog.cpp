@@ -4,14 +4,13 @@
 #include "framework/ui_services_interface.h"
 #include "framework/widgets/data_exchange.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 #include "window/dialog_commands.h"
 #include "window/dialog_controls.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <string>
 
 namespace morvane::palvero {
@@ -90,7 +89,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : TemplateDialog("About Palvero", 25
     readMe->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     readMe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* icon = layout.label(QString(), 7, 197, 20, 20);
-    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MediaPlay).pixmap(icon->size()));
+    icon->setPixmap(framework::programIcon("palvero").pixmap(icon->size()));
     auto* close = layout.button(CloseId, "Close", 192, 201, 55, 14);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [this] { done(framework::IdOk); });

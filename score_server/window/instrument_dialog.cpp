@@ -44,8 +44,7 @@ void CInstrumentDialog::buildControls()
     layout.textEdit(DefinitionId, 14, 50, 366, 189);
 
     auto* help = layout.button(HelpId, "Csound help", 7, 254, 60, 14);
-    connect(help, &QPushButton::clicked, this,
-            [] { framework::uiServices().showHelp(CsoundHelpFile); });
+    connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
     layout.group("Test score", 80, 246, 180, 26);
     auto* render = layout.button(RenderId, "Render", 86, 255, 52, 14);
     connect(render, &QPushButton::clicked, this, &CInstrumentDialog::renderTest);

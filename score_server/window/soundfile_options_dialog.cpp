@@ -151,8 +151,7 @@ void CSoundfileOptionsDialog::buildControls()
     auto* cancel = layout.button(CancelId, "Cancel", 62, 186, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CSoundfileOptionsDialog::reject);
     auto* help = layout.button(HelpId, "Csound &help", 147, 186, 60, 14);
-    connect(help, &QPushButton::clicked, this,
-            [] { framework::uiServices().showHelp(CsoundHelpFile); });
+    connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
 }
 
 void CSoundfileOptionsDialog::takeScoreValues()
