@@ -1,6 +1,7 @@
 // Brevok's Iterate on a rule set whose last generation holds 10 million
 // words: the rewriting of the generations through the work files, the
-// interpretation of 10 million turtle words, and the whole Iterate. The
+// interpretation of 10 million turtle words, and the whole Iterate; and
+// Iterate over many generations of a single word. The
 // notes go to a stand-in score that counts them, or to the score server's
 // own score object in this process.
 
@@ -105,6 +106,22 @@ void interpretation(benchmark::State& state)
     state.counters["notes"] = static_cast<double>(score->notes) / state.iterations();
 }
 BENCHMARK(interpretation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Many generations of one word each (the rule a -> a): what one generation
+// costs beyond its words, the work files' turn-over and their buffers.
+void shortGenerations(benchmark::State& state)
+{
+    const BenchDirectory directory;
+    const auto document = documentOver(new CountingScore);
+    document->setAxiom("a");
+    document->setReplacementRule("a", "a");
+    const auto generations = static_cast<std::int32_t>(state.range(0));
+    document->setIterationCount(generations);
+    for (auto _ : state)
+        document->iterate();
+    state.SetItemsProcessed(state.iterations() * generations);
+}
+BENCHMARK(shortGenerations)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole Iterate: seven generations rewritten, the last one interpreted.
 void wholeIterate(benchmark::State& state, automation::Dispatch* score)

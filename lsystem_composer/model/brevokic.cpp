@@ -2,8 +2,6 @@
 
 #include "application_title.h"
 
-#include <new>
-
 namespace morvane::brevok {
 
 CBrevokic::CBrevokic()
@@ -53,7 +51,7 @@ void CBrevokic::interpretWord(std::string_view word)
 void CBrevokic::sendNote(const NoteVector& note)
 {
     if (m_notesThisRun && ++*m_notesThisRun > m_limits.maximumNotesPerRun)
-        throw std::bad_alloc();
+        throw WorkLimitReached::notesPerRun(m_limits.maximumNotesPerRun);
     m_score.noteAdd(note[Instrument], note[Start], note[Length], note[Octave], note[Decibels],
                     note[Pan]);
 }

@@ -57,7 +57,9 @@ public:
     // "Source.tmp" and "Target.tmp" in the current directory, then empties
     // the score and interprets the last generation into it. Returns 0, the
     // error number of a failed rename or removal, or the cause of a work
-    // file that could not be created.
+    // file that could not be created. Leaves by WorkLimitReached when the
+    // run reaches one of its WorkLimits, by framework::WorkCancelled when
+    // cancellation is requested.
     std::int32_t iterate();
     void interpret(std::string word) { interpretWord(word); }
     void initialize();

@@ -1,5 +1,6 @@
 #include "brevokic.h"
 #include "file_failure_report.h"
+#include "framework/cancellation.h"
 #include "framework/file_exception.h"
 #include "generation_files.h"
 
@@ -34,7 +35,10 @@ std::int32_t CBrevokic::iterate()
         return reportFileFailure(failure);
     }
     files->writeAxiom(m_lsystem.axiom);
+    // A run whose caller has gone is abandoned between two words or two
+    // generations; its files close and its directory is given up on the way out.
     for (std::int32_t pass = 0; pass < m_lsystem.iterationCount; ++pass) {
+        framework::throwIfCancelled();
         files->finishGeneration();
         try {
             if (const int error = files->startPass())
@@ -55,8 +59,10 @@ std::int32_t CBrevokic::iterate()
     {
         const RunNoteCount counting(m_notesThisRun);
         std::string_view word;
-        while (lastGeneration.next(word))
+        while (lastGeneration.next(word)) {
+            framework::throwIfCancelled();
             interpretWord(word);
+        }
     }
     if (m_lsystem.autoRescale)
         m_score.scaleActualToTarget();

@@ -1,5 +1,6 @@
 #include "generation_files.h"
 
+#include "framework/cancellation.h"
 #include "framework/file_exception.h"
 
 #include <cerrno>
@@ -8,21 +9,14 @@
 namespace morvane::brevok {
 
 GenerationFiles::GenerationFiles(const WorkLimits& limits)
-    : m_limits(limits), m_directory(TargetFileName), m_target(m_directory.create(TargetFileName))
+    : m_directory(TargetFileName), m_target(m_directory.create(TargetFileName)),
+      m_writer(m_target, limits.minimumFreeDiskBytes, limits.diskCheckInterval)
 {
-    startWriter();
-}
-
-void GenerationFiles::startWriter()
-{
-    if (m_writer)
-        m_bytesBefore += m_writer->bytesWritten();
-    m_writer.emplace(m_target, m_limits.minimumFreeDiskBytes, m_limits.diskCheckInterval);
 }
 
 void GenerationFiles::writeAxiom(std::string_view axiom)
 {
-    m_writer->write(axiom);
+    m_writer.write(axiom);
 }
 
 int GenerationFiles::startPass()
@@ -41,17 +35,17 @@ int GenerationFiles::startPass()
     m_target.close();
     m_source.seek(0, framework::Whence::Begin);
     m_target = m_directory.create(TargetFileName);
-    startWriter();
     return 0;
 }
 
 void GenerationFiles::rewritePass(const LSystem& lsystem)
 {
-    WordReader source(m_source);
+    WordReader source(m_source, m_readBuffer);
     std::string_view word;
     while (source.next(word)) {
-        m_writer->write(lsystem.replacement(word));
-        m_writer->endLine();
+        framework::throwIfCancelled();
+        m_writer.write(lsystem.replacement(word));
+        m_writer.endLine();
     }
 }
 
@@ -64,7 +58,7 @@ int GenerationFiles::removeSource()
 WordReader GenerationFiles::readLastGeneration()
 {
     m_target.seek(0, framework::Whence::Begin);
-    return WordReader(m_target);
+    return WordReader(m_target, m_readBuffer);
 }
 
 } // namespace morvane::brevok

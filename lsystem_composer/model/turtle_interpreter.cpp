@@ -2,9 +2,9 @@
 
 #include "framework/number_text.h"
 #include "word_splitting.h"
+#include "work_limits.h"
 
 #include <cmath>
-#include <new>
 
 namespace morvane::brevok {
 
@@ -172,7 +172,7 @@ std::optional<NoteVector> interpretWord(std::string_view word, TurtleState& stat
             return noteAt(turtle, lsystem);
         case '[':
             if (state.stack.size() >= maximumStackDepth)
-                throw std::bad_alloc();
+                throw WorkLimitReached::turtleStackDepth(maximumStackDepth);
             state.stack.push_back(turtle);
             break;
         case ']':

@@ -38,7 +38,7 @@ double wordArgument(std::string_view text);
 // characters of the word (without trailing white space) are the command,
 // the rest its argument. Returns the six p-fields of the note to send for
 // the note word "n"; words that are no command change nothing. Throws
-// std::bad_alloc when "[" would save more than maximumStackDepth turtles.
+// WorkLimitReached when "[" would save more than maximumStackDepth turtles.
 std::optional<NoteVector> interpretWord(std::string_view word, TurtleState& state,
                                         const LSystem& lsystem, std::size_t maximumStackDepth);
 

@@ -1,10 +1,9 @@
 #include "work_file_text.h"
 
-#include "framework/file_exception.h"
 #include "word_splitting.h"
+#include "work_limits.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <sys/statvfs.h>
 
@@ -60,11 +59,17 @@ void WorkFileWriter::checkFreeSpace()
     const std::uint64_t blockSize = disk.f_frsize ? disk.f_frsize : disk.f_bsize;
     const std::uint64_t freeBytes = static_cast<std::uint64_t>(disk.f_bavail) * blockSize;
     const std::uint64_t onePercent = static_cast<std::uint64_t>(disk.f_blocks) * blockSize / 100;
-    if (freeBytes < std::max(m_minimumFreeDiskBytes, onePercent))
-        throw framework::FileException(framework::FileCause::DiskFull, m_file.path(), ENOSPC);
+    const std::uint64_t floor = std::max(m_minimumFreeDiskBytes, onePercent);
+    if (freeBytes < floor)
+        throw WorkLimitReached::freeDiskSpace(floor, m_file.path());
 }
 
-WordReader::WordReader(framework::File& file) : m_file(file), m_buffer(BufferSize) {}
+WordReader::WordReader(framework::File& file, std::vector<char>& buffer)
+    : m_file(file), m_buffer(buffer)
+{
+    if (m_buffer.empty())
+        m_buffer.resize(BufferSize);
+}
 
 bool WordReader::next(std::string_view& word)
 {

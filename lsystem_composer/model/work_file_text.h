@@ -11,8 +11,9 @@ namespace morvane::brevok {
 
 // Buffered text output to a work file. Lines end with CR LF. It keeps an
 // eye on the disk: once the free space falls below the reserve, writing
-// stops with the disk-full failure, so that a growing generation never
-// fills the disk to the last byte.
+// stops with WorkLimitReached, so that a growing generation never fills the
+// disk to the last byte. The file may be replaced by another between two
+// generations, once everything is flushed: the writer follows `file`.
 class WorkFileWriter
 {
 public:
@@ -21,7 +22,8 @@ public:
 
     void write(std::string_view text);
     void endLine() { write("\r\n"); }
-    // Hands everything buffered to the file. Throws FileException.
+    // Hands everything buffered to the file. Throws FileException, or
+    // WorkLimitReached when the disk runs low.
     void flush();
     std::uint64_t bytesWritten() const { return m_bytesWritten; }
 
@@ -39,11 +41,13 @@ private:
 // The words of a text file from its current position on, line after line,
 // each line cut by NextWord. A line ends at a line feed, a carriage return
 // right before it belonging to the line end; a last line without a line end
-// counts as a line.
+// counts as a line. It reads through a buffer of the caller's, which serves
+// one reader after another (an empty one is given its size first), so that
+// a run of many short generations does not make a new buffer for each.
 class WordReader
 {
 public:
-    explicit WordReader(framework::File& file);
+    WordReader(framework::File& file, std::vector<char>& buffer);
 
     // The next word; false at the end of the file. The word stays valid
     // until the next call.
@@ -54,7 +58,7 @@ private:
     bool refill();
 
     framework::File& m_file;
-    std::vector<char> m_buffer;
+    std::vector<char>& m_buffer;
     std::size_t m_position = 0;
     std::size_t m_end = 0;
     bool m_endOfFile = false;

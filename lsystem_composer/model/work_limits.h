@@ -1,7 +1,10 @@
 #pragma once
 
+#include "automation/automation_exception.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace morvane::brevok {
 
@@ -20,6 +23,24 @@ struct WorkLimits
     std::uint64_t minimumFreeDiskBytes = std::uint64_t{64} << 20;
     // How much text is written between two looks at the free disk space.
     std::uint64_t diskCheckInterval = std::uint64_t{16} << 20;
+};
+
+// The failure of a run that reached one of the limits above. Its text names
+// the limit and its value, so that nobody takes it for a shortage of memory
+// or a full disk; a caller through automation receives it with the code
+// WorkLimitReached::Code.
+class WorkLimitReached : public automation::AutomationException
+{
+public:
+    static constexpr std::int32_t Code = 1;
+
+    static WorkLimitReached notesPerRun(std::uint64_t limit);
+    static WorkLimitReached turtleStackDepth(std::size_t limit);
+    // `floorBytes` is the free space kept on the disk of the work file `fileName`.
+    static WorkLimitReached freeDiskSpace(std::uint64_t floorBytes, const std::string& fileName);
+
+private:
+    explicit WorkLimitReached(std::string text) : AutomationException(Code, std::move(text)) {}
 };
 
 } // namespace morvane::brevok

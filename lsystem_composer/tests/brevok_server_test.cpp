@@ -81,6 +81,7 @@ protected:
                                                          m_directory.file("run")};
     framework::test_support::ScopedEnvironment m_registry{"MORVANE_REGISTRY",
                                                           m_directory.file("registry")};
+    framework::test_support::ScopedEnvironment m_state{"XDG_STATE_HOME", m_directory.file("state")};
 };
 
 } // namespace
@@ -155,6 +156,53 @@ TEST_F(BrevokServer, StartedForAutomationItServesUntilTheLastObjectIsReleased)
     }
     EXPECT_TRUE(ended);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A client killed in the middle of a long Iterate: Brevok abandons the run,
+// gives up the work directory and releases the client's document, and the
+// next client's Iterate in the same directory runs at once.
+TEST_F(BrevokServer, AClientKilledDuringIterateFreesTheServerForTheNext)
+{
+    std::ofstream(m_directory.file("long.vbs")) << "Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                                                   "b.Axiom = \"a\"\n"
+                                                   "b.ReplacementRule(\"a\") = \"a\"\n"
+                                                   "b.IterationCount = 2000000000\n"
+                                                   "Echo b.Iterate\n";
+    automation::test_support::StartedProgram longRun = automation::test_support::startProgram(
+        {MORVANE_BIN_DIR "/morvane-script", m_directory.file("long.vbs")},
+        m_directory.path().string());
+    // The generations are being rewritten.
+    ASSERT_TRUE(eventually([] { return fs::exists("Source.tmp"); }));
+    ::kill(longRun.pid, SIGKILL);
+    automation::test_support::finishProgram(longRun);
+
+    const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "b.Axiom = \"n\"\n"
+                               "b.IterationCount = 1\n"
+                               "Echo b.Iterate\n"
+                               "Set b = Nothing\n");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, "0\n");
+    EXPECT_EQ(test_support::readFile("Target.tmp"), "n\r\n");
+}
+
+// Without a display, a message the server would show goes to its log, and
+// the call goes on as after OK.
+TEST_F(BrevokServer, MessagesGoToTheServersLogWhenNoDisplayCanBeOpened)
+{
+    const framework::test_support::ScopedEnvironment noPlatform("QT_QPA_PLATFORM", std::nullopt);
+    const framework::test_support::ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
+    const framework::test_support::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+    const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "Echo b.FileOpen(\"missing.bvk\")\n"
+                               "Echo b.IterationCount\n"
+                               "Set b = Nothing\n");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, "2\n0\n");
+    const std::string log = test_support::readFile(m_directory.file("state/morvane/Brevok.log"));
+    const std::size_t message = log.find("Brevok: ");
+    ASSERT_NE(message, std::string::npos) << log;
+    EXPECT_NE(log.find("missing.bvk", message), std::string::npos) << log;
 }
 
 TEST(BrevokCommandLine, AutomationSwitchesAreFoundAnywhere)

@@ -34,6 +34,17 @@ protected:
     {
         return m_ui.callsOf(framework::UiCallKind::MessageBox);
     }
+    // Iterate called as an automation client calls it, which fails: the
+    // failure the client receives.
+    automation::ExceptionInfo failedIterate()
+    {
+        const automation::DispId iterate = 8;
+        automation::ExceptionInfo exception;
+        automation::Variant result;
+        EXPECT_EQ(m_document.invoke(iterate, automation::InvokeMethod, {}, &result, &exception),
+                  automation::hresult::Exception);
+        return exception;
+    }
 
     test_support::WorkingDirectory m_directory;
     framework::RecordingUiServices m_ui;
@@ -202,34 +213,31 @@ TEST_F(Iterate, AFailedRenameStopsTheRunWithItsErrorNumber)
     EXPECT_EQ(readFile("Target.tmp"), "a");
 }
 
-TEST_F(Iterate, StopsWithDiskFullWhenTheDiskRunsLow)
+// The free space kept on the disk is a limit of Brevok's own, and the
+// failure says so, with its value.
+TEST_F(Iterate, StopsAtTheFreeDiskSpaceLimitAndNamesIt)
 {
     WorkLimits limits;
     limits.minimumFreeDiskBytes = UINT64_MAX;
     m_document.setWorkLimits(limits);
     useWorkedExample(3);
-    try {
-        m_document.iterate();
-        FAIL() << "Iterate went on with the disk full";
-    } catch (const framework::FileException& failure) {
-        EXPECT_EQ(failure.cause(), framework::FileCause::DiskFull);
-        EXPECT_EQ(failure.message(), "Disk full while accessing Target.tmp.");
-    }
+    const automation::ExceptionInfo exception = failedIterate();
+    EXPECT_EQ(exception.code, WorkLimitReached::Code);
+    EXPECT_EQ(
+        exception.description,
+        "Iterate reached the limit of 17592186044416 MB kept free on the disk of Target.tmp.");
     EXPECT_TRUE(m_score->calls().empty());
 }
 
-TEST_F(Iterate, StopsWithAMemoryShortageWhenOneRunSendsTooManyNotes)
+TEST_F(Iterate, StopsAtTheNotesPerRunLimitAndNamesIt)
 {
     WorkLimits limits;
     limits.maximumNotesPerRun = 2;
     m_document.setWorkLimits(limits);
     useWorkedExample(3);
-    automation::ExceptionInfo exception;
-    const automation::DispId iterate = 8;
-    automation::Variant result;
-    EXPECT_EQ(m_document.invoke(iterate, automation::InvokeMethod, {}, &result, &exception),
-              automation::hresult::Exception);
-    EXPECT_EQ(exception.code, automation::InsufficientMemory);
+    const automation::ExceptionInfo exception = failedIterate();
+    EXPECT_EQ(exception.code, WorkLimitReached::Code);
+    EXPECT_EQ(exception.description, "Iterate reached the limit of 2 notes in one run.");
     EXPECT_EQ(m_score->notes().size(), 2u);
 
     // The cap counts one run, and single words outside a run are not counted.

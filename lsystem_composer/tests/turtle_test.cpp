@@ -138,13 +138,13 @@ TEST(TurtleWords, PushAndPopRestoreTheWholeTurtle)
     EXPECT_EQ(afterWords({"[", "+s1", "[", "]", "]", "+s1"}), moved);
 }
 
-TEST(TurtleWords, SavingPastTheStackLimitFailsAsAnAllocationFailure)
+TEST(TurtleWords, SavingPastTheStackLimitFailsWithTheLimitReached)
 {
     TurtleState state;
     const LSystem lsystem;
     interpretWord("[", state, lsystem, 2);
     interpretWord("[", state, lsystem, 2);
-    EXPECT_THROW(interpretWord("[", state, lsystem, 2), std::bad_alloc);
+    EXPECT_THROW(interpretWord("[", state, lsystem, 2), WorkLimitReached);
     EXPECT_EQ(state.stack.size(), 2u);
 }
 
@@ -207,7 +207,7 @@ TEST_F(TurtleNotes, AnOctaveThatIsNoFiniteNumberIsSentAsItIs)
     EXPECT_EQ(notes[1][Octave], 1e300);
 }
 
-TEST_F(TurtleNotes, AutomationCallersSeeTheStackLimitAsAMemoryShortage)
+TEST_F(TurtleNotes, AutomationCallersAreToldWhichLimitTheStackReached)
 {
     WorkLimits limits;
     limits.maximumTurtleStackDepth = 1;
@@ -219,5 +219,6 @@ TEST_F(TurtleNotes, AutomationCallersSeeTheStackLimitAsAMemoryShortage)
               automation::hresult::Ok);
     EXPECT_EQ(m_document.invoke(interpret, automation::InvokeMethod, word, nullptr, &exception),
               automation::hresult::Exception);
-    EXPECT_EQ(exception.code, automation::InsufficientMemory);
+    EXPECT_EQ(exception.code, WorkLimitReached::Code);
+    EXPECT_EQ(exception.description, "The turtle stack reached the limit of 1 saved turtles.");
 }

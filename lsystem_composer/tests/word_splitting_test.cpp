@@ -22,10 +22,11 @@ std::vector<std::string> splitLine(std::string line)
     return words;
 }
 
-std::vector<std::string> wordsOfFile(const std::string& path)
+// The words of a file, read through `buffer`.
+std::vector<std::string> wordsOfFile(const std::string& path, std::vector<char>& buffer)
 {
     framework::File file = framework::File::open(path, framework::OpenMode::ReadOnly);
-    WordReader reader(file);
+    WordReader reader(file, buffer);
     std::vector<std::string> words;
     std::string_view word;
     while (reader.next(word))
@@ -92,9 +93,11 @@ TEST(WordReader, ReadsTheWordsOfEveryLine)
         {"a\rb\r\n", {"a\rb"}},
         {"a \r\n", {"a"}},
     };
+    // One buffer serves every reader, as it serves every generation of a run.
+    std::vector<char> buffer;
     for (const auto& [text, words] : cases) {
         test_support::writeFile("words", text);
-        EXPECT_EQ(wordsOfFile("words"), words) << '"' << text << '"';
+        EXPECT_EQ(wordsOfFile("words", buffer), words) << '"' << text << '"';
     }
 }
 
@@ -104,5 +107,6 @@ TEST(WordReader, ReadsLinesLongerThanItsBuffer)
     const test_support::WorkingDirectory directory;
     const std::string longWord(3'000'000, 'w');
     test_support::writeFile("words", "x " + longWord + " y\r\n" + longWord + "\r\nz");
-    EXPECT_EQ(wordsOfFile("words"), (Words{"x", longWord, "y", longWord, "z"}));
+    std::vector<char> buffer;
+    EXPECT_EQ(wordsOfFile("words", buffer), (Words{"x", longWord, "y", longWord, "z"}));
 }

@@ -1,9 +1,12 @@
 #include "automation/local_server.h"
 
+#include "automation/disconnect_watch.h"
 #include "automation/local_server_protocol.h"
 #include "automation/local_server_socket.h"
 #include "automation/ref.h"
+#include "automation/termination_signals.h"
 #include "framework/archive_stream.h"
+#include "framework/cancellation.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +113,9 @@ public:
         : m_clsid(clsid), m_factory(factory), m_options(options)
     {
     }
+    // Leaves nothing behind in the socket directory: the socket, the lock
+    // (removed while still held; the next server checks that the lock it
+    // takes is still the file's) and the directory itself once it is empty.
     ~Server()
     {
         m_clients.clear();
@@ -117,8 +124,12 @@ public:
             ::close(m_listener);
             ::unlink(m_socketPath.c_str());
         }
+        if (m_ownsClass)
+            ::unlink(m_lockPath.c_str());
         if (m_lock >= 0)
             ::close(m_lock);
+        if (m_ownsClass)
+            ::rmdir(m_directory.c_str());
     }
 
     enum class Start
@@ -130,25 +141,25 @@ public:
 
     Start start()
     {
-        const std::optional<std::string> directory = socketDirectory();
-        if (!directory)
+        if (!findDirectory())
             return Start::Failed;
-        m_socketPath = socketPath(*directory, m_clsid);
-        const Start ownership = takeClass(lockPath(*directory, m_clsid));
+        const Start ownership = takeClass();
         if (ownership != Start::Listening)
             return ownership;
         return listen() ? Start::Listening : Start::Failed;
     }
 
+    // Serves until the last object is gone or a termination signal comes.
     void run()
     {
         const auto started = Clock::now();
-        while (true) {
+        while (!m_signals.requested()) {
             if (m_objects.empty() && m_clients.empty() && !connectionWaiting()) {
                 if (m_hadClient || Clock::now() - started >= m_options.firstClientTimeout)
                     return;
             }
-            std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
+            std::vector<pollfd> watched{{m_listener, POLLIN, 0},
+                                        {m_signals.descriptor(), POLLIN, 0}};
             for (const auto& client : m_clients)
                 watched.push_back({client->descriptor, POLLIN, 0});
             int timeout = -1;
@@ -159,38 +170,82 @@ public:
             }
             if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR)
                 return;
+            if (m_signals.requested())
+                return;
             if (watched[0].revents & POLLIN)
                 acceptClients();
             // Clients answered in this round, by descriptor: the list may change meanwhile.
-            for (std::size_t i = 1; i < watched.size(); ++i)
+            for (std::size_t i = 2; i < watched.size(); ++i)
                 if (watched[i].revents)
                     serve(watched[i].fd);
         }
     }
 
 private:
+    bool findDirectory()
+    {
+        const std::optional<std::string> directory = socketDirectory();
+        if (!directory)
+            return false;
+        m_directory = *directory;
+        m_socketPath = socketPath(m_directory, m_clsid);
+        m_lockPath = lockPath(m_directory, m_clsid);
+        return true;
+    }
+
     // Takes the class's lock. A lock held by a server that still answers
     // means the class is served; one held by a server that no longer
-    // answers is waited for, since that server is ending.
-    Start takeClass(const std::string& path)
+    // answers is waited for, since that server is ending. An ending server
+    // removes its lock file, and the directory when it is empty: a lock
+    // taken on a removed file counts for nothing, and the file is made anew.
+    Start takeClass()
     {
-        m_lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_lock < 0)
-            return Start::Failed;
         const auto deadline = Clock::now() + HandOverTimeout;
-        while (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+        while (Clock::now() < deadline) {
+            if (m_lock < 0 && !openLock())
+                return Start::Failed;
+            if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0) {
+                if (lockIsTheFiles()) {
+                    m_ownsClass = true;
+                    return Start::Listening;
+                }
+                ::close(m_lock);
+                m_lock = -1;
+                continue;
+            }
             if (errno != EWOULDBLOCK)
                 return Start::Failed;
-            const int probe = connectTo(m_socketPath);
-            if (probe >= 0) {
+            if (const int probe = connectTo(m_socketPath); probe >= 0) {
                 ::close(probe);
                 return Start::AlreadyServed;
             }
-            if (Clock::now() >= deadline)
-                return Start::Failed;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return Start::Listening;
+        return Start::Failed;
+    }
+
+    bool openLock()
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            m_lock = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (m_lock >= 0)
+                return true;
+            if (errno != ENOENT || !findDirectory())
+                return false;
+        }
+        return false;
+    }
+
+    bool lockIsTheFiles() const
+    {
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        return ::fstat(m_lock, &held) == 0 && ::lstat(m_lockPath.c_str(), &named) == 0 &&
+               held.st_dev == named.st_dev && held.st_ino == named.st_ino;
     }
 
     bool listen()
@@ -241,8 +296,12 @@ private:
             return;
         try {
             receive(*client);
-            while (const std::optional<std::string> payload = takeMessage(*client))
+            while (!m_signals.requested()) {
+                const std::optional<std::string> payload = takeMessage(*client);
+                if (!payload)
+                    break;
                 handle(*client, *payload);
+            }
         } catch (const ClientGone&) {
             disconnect(*client);
         } catch (const framework::ArchiveException&) {
@@ -477,8 +536,19 @@ private:
                 arguments.push_back(std::move(argument.value));
         }
         enterDirectoryOf(client);
-        answer.status = object->invoke(request.member, request.flags, arguments, &answer.result,
-                                       &answer.exception);
+        {
+            const DisconnectWatch::Scope watching(m_watch, client.descriptor);
+            answer.status = object->invoke(request.member, request.flags, arguments, &answer.result,
+                                           &answer.exception);
+        }
+        // An abandoned call has nobody to answer: its client has gone, or the
+        // server is ending.
+        if (framework::cancellationRequested()) {
+            if (m_signals.requested())
+                return;
+            framework::clearCancellation();
+            throw ClientGone();
+        }
         answer.result = answer.result.value();
         for (ReferenceSlot& slot : slots)
             answer.referenceValues.push_back(referenceTo(slot).value());
@@ -503,8 +573,13 @@ private:
     Guid m_clsid;
     ClassFactory& m_factory;
     LocalServerOptions m_options;
+    TerminationSignals m_signals;
+    DisconnectWatch m_watch;
+    std::string m_directory;
     std::string m_socketPath;
+    std::string m_lockPath;
     int m_lock = -1;
+    bool m_ownsClass = false;
     int m_listener = -1;
     bool m_hadClient = false;
     std::vector<std::unique_ptr<Client>> m_clients;

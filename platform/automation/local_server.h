@@ -18,10 +18,12 @@ struct LocalServerOptions
 // Serves objects of the class clsid, made by `factory`, to every client that
 // connects, one request at a time on the calling thread. Each client's calls
 // run in that client's current directory. A client that disconnects
-// releases every reference it held. Ends once the last object is released
-// and no client is connected (or no client came in time) and returns 0; at
-// once with 0 when another server of the class is already running; with 1
-// when it cannot listen.
+// releases every reference it held; one that hangs up during a call has the
+// call cancelled (framework/cancellation.h) and gets no answer. Ends once
+// the last object is released and no client is connected (or no client came
+// in time), or on SIGTERM, SIGINT or SIGHUP, removing its socket, and
+// returns 0; at once with 0 when another server of the class is already
+// running; with 1 when it cannot listen.
 int serveLocalServerClass(const Guid& clsid, ClassFactory& factory,
                           const LocalServerOptions& options = {});
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -66,6 +67,24 @@ std::optional<std::string> socketDirectory()
     if (!isPrivateDirectory(directory))
         return std::nullopt;
     return directory;
+}
+
+std::string serverLogPath(const std::string& programPath)
+{
+    std::filesystem::path directory;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state && state[0] == '/')
+        directory = std::filesystem::path(state) / "morvane";
+    else if (home && home[0] == '/')
+        directory = std::filesystem::path(home) / ".local/state/morvane";
+    else
+        return "/dev/null";
+    std::error_code ignored;
+    std::filesystem::create_directories(directory.parent_path(), ignored);
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
+        return "/dev/null";
+    return (directory / std::filesystem::path(programPath).filename()).string() + ".log";
 }
 
 std::string socketPath(const std::string& directory, const Guid& clsid)

@@ -20,6 +20,13 @@ std::optional<std::string> socketDirectory();
 std::string socketPath(const std::string& directory, const Guid& clsid);
 std::string lockPath(const std::string& directory, const Guid& clsid);
 
+// The log that a server started for a client writes its standard output
+// and standard error to: $XDG_STATE_HOME/morvane/NAME.log, else
+// ~/.local/state/morvane/NAME.log, where NAME is the program's file name.
+// The directory is made (mode 0700) when missing; "/dev/null" when it
+// cannot be.
+std::string serverLogPath(const std::string& programPath);
+
 // A connected stream socket, or -1 with errno set.
 int connectTo(const std::string& path);
 

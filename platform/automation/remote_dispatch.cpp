@@ -259,7 +259,10 @@ std::shared_ptr<Connection> openConnection(const std::string& socket)
 // Starts the server program and waits until it listens.
 std::shared_ptr<Connection> startServer(const std::string& programPath, const std::string& socket)
 {
-    if (framework::startDetached({programPath, "-Embedding"}) <= 32)
+    // The server outlives this client: it must not hold the client's output.
+    framework::StartOptions options;
+    options.outputFile = serverLogPath(programPath);
+    if (framework::startDetached({programPath, "-Embedding"}, options) <= 32)
         return nullptr;
     const auto deadline = std::chrono::steady_clock::now() + ServerStartTimeout;
     auto pause = std::chrono::milliseconds(5);

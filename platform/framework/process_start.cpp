@@ -41,6 +41,8 @@ struct LaunchPlan
     std::vector<std::string> arguments;
     std::vector<char*> argumentPointers;
     StartOptions options;
+    // Standard output and error for the program, or -1 to keep this process's.
+    int outputDescriptor = -1;
 };
 
 std::int32_t resultForExecError(int error, const std::string& programPath)
@@ -112,7 +114,10 @@ void resetSignals()
         ::dup2(nullInput, STDIN_FILENO);
         ::close(nullInput);
     }
-    if (options.outputToStandardError) {
+    if (plan.outputDescriptor >= 0) {
+        ::dup2(plan.outputDescriptor, STDOUT_FILENO);
+        ::dup2(plan.outputDescriptor, STDERR_FILENO);
+    } else if (options.outputToStandardError) {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
     }
     // Descriptors this process opened without O_CLOEXEC must not leak into
@@ -282,6 +287,22 @@ std::int32_t launch(LaunchPlan& plan, int* exitDescriptor = nullptr)
     return StartSucceeded;
 }
 
+// The file a program's output is appended to, opened here so that the child
+// only has to take it over; /dev/null when it cannot be opened. A log that
+// has grown past OutputFileLimit starts anew, so that it never fills a disk.
+int openOutputFile(const std::string& path)
+{
+    constexpr off_t OutputFileLimit = off_t{1} << 20;
+    struct stat status
+    {
+    };
+    const bool tooLarge = ::stat(path.c_str(), &status) == 0 && status.st_size > OutputFileLimit;
+    const int flags =
+        O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC | (tooLarge ? O_TRUNC : 0);
+    const int descriptor = ::open(path.c_str(), flags, 0600);
+    return descriptor >= 0 ? descriptor : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
 std::int32_t fileAvailability(const std::string& file)
 {
     struct stat status
@@ -348,7 +369,15 @@ std::int32_t startDetached(const std::vector<std::string>& argv, const StartOpti
         return found;
     }
     plan.options = options;
-    return launch(plan);
+    if (options.outputFile.empty()) {
+        return launch(plan);
+    }
+    plan.outputDescriptor = openOutputFile(options.outputFile);
+    const std::int32_t result = launch(plan);
+    if (plan.outputDescriptor >= 0) {
+        ::close(plan.outputDescriptor);
+    }
+    return result;
 }
 
 std::int32_t startDetached(const std::vector<std::string>& argv,

@@ -37,15 +37,20 @@ struct StartOptions
     // Whether the program's standard output goes where its standard error
     // goes (this process's standard error) instead of to standard output.
     bool outputToStandardError = false;
+    // When given, the program's standard output and standard error are
+    // appended to this file instead (created with mode 0600, started anew
+    // past 1 MiB; /dev/null when it cannot be opened).
+    std::string outputFile;
 };
 
 // Starts argv[0] with the arguments argv[1..] in its own session, standard
-// input from /dev/null. A program name without '/' is searched on the
-// absolute directories of PATH only, never in the current directory. Windows
-// names of the programs the documents mention are mapped first: Csound (any
-// case, with or without ".exe") runs $MORVANE_CSOUND when set, else csound;
-// MPLAYER.EXE runs xdg-open. Returns once the program is running or has
-// failed to start.
+// input from /dev/null, holding no descriptor of this process but its
+// standard streams (and options.inheritedDescriptor). A program name without
+// '/' is searched on the absolute directories of PATH only, never in the
+// current directory. Windows names of the programs the documents mention are
+// mapped first: Csound (any case, with or without ".exe") runs
+// $MORVANE_CSOUND when set, else csound; MPLAYER.EXE runs xdg-open. Returns
+// once the program is running or has failed to start.
 std::int32_t startDetached(const std::vector<std::string>& argv, const StartOptions& options);
 std::int32_t startDetached(const std::vector<std::string>& argv,
                            const std::string& workingDirectory = {});

@@ -1,5 +1,6 @@
 #include "model/score_archive.h"
 
+#include "framework/cancellation.h"
 #include "framework/memory_budget.h"
 
 namespace morvane::palvero {
@@ -139,13 +140,20 @@ ScoreData loadScore(ArchiveReader& archive, const ScoreData& current)
     loadNote(archive, score.targetMinimum);
     loadNote(archive, score.targetRange);
 
+    // A long list gives way to a cancellation request between two records.
     for (std::size_t i = readListCount(archive, score.instruments, SmallestInstrumentRecord); i > 0;
-         --i)
+         --i) {
+        framework::throwIfCancelled();
         loadInstrument(archive, score.instruments.emplace_back());
-    for (std::size_t i = readListCount(archive, score.arrangement, SmallestString); i > 0; --i)
+    }
+    for (std::size_t i = readListCount(archive, score.arrangement, SmallestString); i > 0; --i) {
+        framework::throwIfCancelled();
         score.arrangement.push_back(archive.readString());
-    for (std::size_t i = readListCount(archive, score.notes, SmallestNoteRecord); i > 0; --i)
+    }
+    for (std::size_t i = readListCount(archive, score.notes, SmallestNoteRecord); i > 0; --i) {
+        framework::throwIfCancelled();
         loadNote(archive, score.notes.emplace_back());
+    }
 
     score.specialNotes =
         version >= FirstVersionWithSpecialNotes ? archive.readString() : current.specialNotes;

@@ -20,7 +20,9 @@ void storeScore(framework::ArchiveWriter& archive, const ScoreData& score);
 // version 3) are taken from `current`, so that the caller can replace its
 // score with the result only once everything has been read. Fails with
 // ArchiveException (cause EndOfFile for any archive that ends early or counts
-// more items than its bytes can hold) and std::bad_alloc.
+// more items than its bytes can hold) and std::bad_alloc; leaves by
+// framework::WorkCancelled between two list items once cancellation is
+// requested.
 ScoreData loadScore(framework::ArchiveReader& archive, const ScoreData& current);
 
 // The record forms of one note and one instrument inside the archive.

@@ -14,7 +14,10 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace morvane;
@@ -39,6 +42,8 @@ enum Member : DispId
     Environment,
     Fail,
     Value,
+    Pause,
+    AbandonedPauses,
 };
 
 // Waits for something another process does; gives up after a generous while.
@@ -57,6 +62,55 @@ std::int32_t int32Of(const Variant& value)
     std::int32_t number = 0;
     value.toInt32(number);
     return number;
+}
+
+void writeAll(int descriptor, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::string readWholeFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A process that is gone, or that has ended and waits to be reaped.
+bool processEnded(pid_t process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z";
+}
+
+// The identities of what a process holds open.
+std::set<ino_t> openFiles(pid_t process)
+{
+    std::set<ino_t> files;
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        struct stat status
+        {
+        };
+        if (::stat(entry.path().c_str(), &status) == 0)
+            files.insert(status.st_ino);
+    }
+    return files;
+}
+
+ino_t fileOf(int descriptor)
+{
+    struct stat status
+    {
+    };
+    ::fstat(descriptor, &status);
+    return status.st_ino;
 }
 
 // Each test has its own registry and socket directory, and the test
@@ -83,6 +137,18 @@ protected:
     }
 
     std::string socketDirectory() const { return (m_home.path() / "run" / "morvane").string(); }
+    fs::path serverLog() const
+    {
+        return m_home.path() / "state" / "morvane" / "morvane-local-test-server.log";
+    }
+
+    // The script host reading its script from standard input, its output
+    // and errors on one pipe, as in "morvane-script - 2>&1 | cat".
+    test_support::StartedProgram startScript()
+    {
+        return test_support::startProgram({MORVANE_BIN_DIR "/morvane-script", "-"},
+                                          m_home.path().string(), true);
+    }
 
     // The server holds its class's lock for as long as it runs.
     bool serverRunning() const
@@ -101,6 +167,8 @@ protected:
                                                          (m_home.path() / "run").string()};
     framework::test_support::ScopedEnvironment m_registry{"MORVANE_REGISTRY",
                                                           m_home.file("registry")};
+    framework::test_support::ScopedEnvironment m_state{"XDG_STATE_HOME",
+                                                       (m_home.path() / "state").string()};
 };
 
 } // namespace
@@ -247,4 +315,108 @@ TEST_F(LocalServerTest, AServerProgramThatCannotStartFailsTheCreation)
     Ref<Dispatch> object;
     EXPECT_EQ(createObject(TestProgId, object), hresult::ServerExecutionFailed);
     EXPECT_FALSE(object);
+}
+
+// The script starts the server; the server outlives it, kept by another
+// client, yet the script's output ends with the script: the server holds
+// none of the script's descriptors. It reads /dev/null, writes its log, and
+// runs in a session of its own.
+TEST_F(LocalServerTest, AServerStartedForAClientHoldsNoneOfItsDescriptors)
+{
+    test_support::StartedProgram script = startScript();
+    writeAll(script.input, "Set o = CreateObject(\"MORVANE.LOCALTEST\")\nEcho o.Pid\n");
+    const std::optional<std::string> pidLine = test_support::readLine(script);
+    ASSERT_TRUE(pidLine);
+    const pid_t server = std::stoi(*pidLine);
+    DispatchDriver keeper = create();
+    ASSERT_EQ(int32Of(keeper.get(Pid)), server);
+
+    const std::set<ino_t> held = openFiles(server);
+    EXPECT_FALSE(held.contains(fileOf(script.input)));
+    EXPECT_FALSE(held.contains(fileOf(script.output)));
+    const fs::path descriptors = "/proc/" + std::to_string(server) + "/fd";
+    EXPECT_EQ(fs::read_symlink(descriptors / "0"), "/dev/null");
+    EXPECT_EQ(fs::read_symlink(descriptors / "1"), fs::canonical(serverLog()));
+    EXPECT_EQ(fs::read_symlink(descriptors / "2"), fs::canonical(serverLog()));
+    EXPECT_NE(::getsid(server), ::getsid(0));
+
+    writeAll(script.input, "Echo \"done\"\n");
+    const test_support::ProgramRun run = test_support::finishProgram(script);
+    EXPECT_EQ(run.exitStatus, 0) << "the output did not end with the script";
+    EXPECT_EQ(run.output, "done\n");
+    EXPECT_FALSE(processEnded(server));
+}
+
+// The client of a long call is killed: the call is abandoned, what the
+// client held is released, and the server goes on with its other clients.
+// A client that stays is served to the end of its call, however long.
+TEST_F(LocalServerTest, ACallWhoseClientHasGoneIsAbandoned)
+{
+    DispatchDriver stays = create();
+    test_support::StartedProgram script = startScript();
+    writeAll(script.input, "Set o = CreateObject(\"MORVANE.LOCALTEST\")\n"
+                           "Echo o.Pid\n"
+                           "Echo o.Pause(120000)\n");
+    ASSERT_EQ(test_support::readLine(script), std::to_string(int32Of(stays.get(Pid))));
+    // The server logs the start of a pause.
+    ASSERT_TRUE(eventually(
+        [&] { return readWholeFile(serverLog()).find("pausing") != std::string::npos; }));
+    ::kill(script.pid, SIGKILL);
+    test_support::finishProgram(script);
+
+    EXPECT_EQ(int32Of(stays.get(AbandonedPauses)), 1);
+    EXPECT_EQ(int32Of(stays.get(LiveObjects)), 1);
+    EXPECT_EQ(stays.call(Pause, {std::int32_t{50}}), Variant(true));
+    EXPECT_EQ(int32Of(stays.get(AbandonedPauses)), 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the server in good order, also in the
+// middle of a call: no socket, lock or socket directory is left behind.
+TEST_F(LocalServerTest, TerminationSignalsEndTheServerAndRemoveItsFiles)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        DispatchDriver object = create();
+        const pid_t server = int32Of(object.get(Pid));
+        ASSERT_EQ(::kill(server, signal), 0);
+        EXPECT_TRUE(eventually([&] { return processEnded(server); })) << signal;
+        EXPECT_FALSE(fs::exists(socketDirectory())) << signal;
+        EXPECT_THROW(object.call(Echo, {"gone"}), DispatchException) << signal;
+    }
+
+    test_support::StartedProgram script = startScript();
+    writeAll(script.input, "Set o = CreateObject(\"MORVANE.LOCALTEST\")\n"
+                           "Echo o.Pid\n"
+                           "Echo o.Pause(120000)\n"
+                           "Echo \"after\"\n");
+    const std::optional<std::string> pidLine = test_support::readLine(script);
+    ASSERT_TRUE(pidLine);
+    const pid_t server = std::stoi(*pidLine);
+    ASSERT_TRUE(eventually(
+        [&] { return readWholeFile(serverLog()).find("pausing") != std::string::npos; }));
+    ASSERT_EQ(::kill(server, SIGTERM), 0);
+    const test_support::ProgramRun run = test_support::finishProgram(script);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(run.output.starts_with("error ")) << run.output;
+    EXPECT_TRUE(run.output.ends_with("after\n")) << run.output;
+    EXPECT_TRUE(eventually([&] { return processEnded(server); }));
+    EXPECT_FALSE(fs::exists(socketDirectory()));
+}
+
+// A server killed outright leaves its socket; the next client starts a new
+// server in its place instead of waiting on the dead one.
+TEST_F(LocalServerTest, ASocketLeftByAKilledServerIsReplaced)
+{
+    const std::string socket = local_server::socketPath(socketDirectory(), TestClassId);
+    pid_t killed = 0;
+    {
+        DispatchDriver object = create();
+        killed = int32Of(object.get(Pid));
+        ASSERT_EQ(::kill(killed, SIGKILL), 0);
+        ASSERT_TRUE(eventually([&] { return processEnded(killed); }));
+        ASSERT_TRUE(fs::is_socket(socket));
+    }
+    DispatchDriver next = create();
+    ASSERT_TRUE(next);
+    EXPECT_NE(int32Of(next.get(Pid)), killed);
+    EXPECT_EQ(next.call(Echo, {"served"}), Variant("served"));
 }

@@ -4,10 +4,14 @@
 #include "automation/dispatch_object.h"
 #include "automation/local_server.h"
 #include "automation/server_module.h"
+#include "framework/cancellation.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 using namespace morvane::automation;
@@ -18,6 +22,7 @@ constexpr Guid TestClassId = Guid::fromText("{6D0A3E21-5B7C-4F7E-9B1A-2C3D4E5F6A
 constexpr Guid TestInterfaceId = Guid::fromText("{6D0A3E22-5B7C-4F7E-9B1A-2C3D4E5F6A7B}");
 
 std::atomic<std::int32_t> liveObjects{0};
+std::atomic<std::int32_t> abandonedPauses{0};
 
 class LocalTestObject final : public DispatchObject
 {
@@ -44,6 +49,24 @@ public:
     void fail() { throw AutomationException(1234, "Failed on purpose."); }
     std::int32_t value() { return m_value; }
     void setValue(std::int32_t value) { m_value = value; }
+    // A long call: waits, giving way to a cancellation request every
+    // millisecond as long loops do; true when it waited the whole time.
+    bool pause(std::int32_t milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        std::fprintf(stderr, "pausing for %d ms\n", milliseconds);
+        try {
+            while (std::chrono::steady_clock::now() < end) {
+                morvane::framework::throwIfCancelled();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        } catch (const morvane::framework::WorkCancelled&) {
+            ++abandonedPauses;
+            throw;
+        }
+        return true;
+    }
+    std::int32_t abandoned() { return abandonedPauses; }
 
 protected:
     const MemberTable& memberTable() const override
@@ -59,6 +82,8 @@ protected:
             method<&LocalTestObject::environment>("Environment"),
             method<&LocalTestObject::fail>("Fail"),
             property<&LocalTestObject::value, &LocalTestObject::setValue>("Value"),
+            method<&LocalTestObject::pause>("Pause"),
+            property<&LocalTestObject::abandoned, &LocalTestObject::setValue>("AbandonedPauses"),
         };
         return table;
     }

@@ -2,11 +2,14 @@
 #include "scoped_environment.h"
 #include "temporary_directory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -22,10 +25,19 @@ using test_support::TemporaryDirectory;
 // first so that the test never sees half a log.
 constexpr const char* kFakeProgram = R"script(#!/bin/sh
 log="$MORVANE_TEST_LOG_DIR/call-$$"
+echo "output of $$"
+echo "errors of $$" >&2
+stdout=$(readlink /proc/$$/fd/1)
+stderr=$(readlink /proc/$$/fd/2)
+open_files=$(for fd in /proc/$$/fd/*; do readlink "$fd"; done)
 {
     printf 'program=%s\n' "${0##*/}"
     printf 'cwd=%s\n' "$(pwd -P)"
     printf 'stdin=%s\n' "$(readlink /proc/$$/fd/0)"
+    printf 'stdout=%s\n' "$stdout"
+    printf 'stderr=%s\n' "$stderr"
+    printf '%s\n' "$open_files" | sed 's/^/open=/'
+    printf 'pid=%s\n' "$$"
     for argument in "$@"; do
         printf 'arg=%s\n' "$argument"
     done
@@ -41,6 +53,10 @@ struct Invocation
     std::string program;
     std::string workingDirectory;
     std::string standardInput;
+    std::string standardOutput;
+    std::string standardError;
+    std::vector<std::string> openFiles;
+    std::string pid;
     std::vector<std::string> arguments;
     pid_t session = 0;
 };
@@ -60,6 +76,14 @@ Invocation parseLog(const std::filesystem::path& path)
             invocation.workingDirectory = value;
         } else if (key == "stdin") {
             invocation.standardInput = value;
+        } else if (key == "stdout") {
+            invocation.standardOutput = value;
+        } else if (key == "stderr") {
+            invocation.standardError = value;
+        } else if (key == "open") {
+            invocation.openFiles.push_back(value);
+        } else if (key == "pid") {
+            invocation.pid = value;
         } else if (key == "arg") {
             invocation.arguments.push_back(value);
         } else if (key == "session") {
@@ -169,6 +193,38 @@ TEST_F(ProcessStartTest, RunsInTheRequestedWorkingDirectory)
     EXPECT_EQ(startDetached({"fake-program"}, work.file("missing")), StartPathNotFound);
     EXPECT_FALSE(hasZombieOrChild());
     EXPECT_EQ(logCount(), 1u);
+}
+
+// The output file takes the program's standard output and error, appended;
+// one that has grown large starts anew. A descriptor of the caller's that
+// was not marked close-on-exec does not reach the program.
+TEST_F(ProcessStartTest, SendsOutputToTheOutputFileAndHandsOnNoOtherDescriptor)
+{
+    installFakeProgram("fake-program");
+    const std::string held = work.file("held-by-the-caller");
+    const int heldDescriptor = ::open(held.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(heldDescriptor, 0);
+    const std::string output = work.file("program.log");
+    std::ofstream(output) << std::string(std::size_t{2} << 20, 'x');
+
+    StartOptions options;
+    options.outputFile = output;
+    ASSERT_EQ(startDetached({"fake-program"}, options), StartSucceeded);
+    const Invocation first = nextInvocation();
+    ASSERT_EQ(startDetached({"fake-program"}, options), StartSucceeded);
+    const Invocation second = nextInvocation();
+    ::close(heldDescriptor);
+
+    for (const Invocation& invocation : {first, second}) {
+        EXPECT_EQ(invocation.standardInput, "/dev/null");
+        EXPECT_EQ(invocation.standardOutput, output);
+        EXPECT_EQ(invocation.standardError, output);
+        EXPECT_EQ(std::count(invocation.openFiles.begin(), invocation.openFiles.end(), held), 0);
+    }
+    std::ifstream log(output);
+    const std::string text{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_EQ(text, "output of " + first.pid + "\nerrors of " + first.pid + "\noutput of " +
+                        second.pid + "\nerrors of " + second.pid + "\n");
 }
 
 TEST_F(ProcessStartTest, ReportsWhyAProgramCannotStart)
