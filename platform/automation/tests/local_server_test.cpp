@@ -395,7 +395,7 @@ TEST_F(LocalServerTest, TerminationSignalsEndTheServerAndRemoveItsFiles)
         [&] { return readWholeFile(serverLog()).find("pausing") != std::string::npos; }));
     ASSERT_EQ(::kill(server, SIGTERM), 0);
     const test_support::ProgramRun run = test_support::finishProgram(script);
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 1) << "the script goes on after the failed call, and says it failed";
     EXPECT_TRUE(run.output.starts_with("error ")) << run.output;
     EXPECT_TRUE(run.output.ends_with("after\n")) << run.output;
     EXPECT_TRUE(eventually([&] { return processEnded(server); }));
