@@ -2,8 +2,6 @@
 #include "midi/midi_file.h"
 #include "score.h"
 
-#include <iterator>
-
 // The score's notes to and from a Standard MIDI File.
 
 namespace morvane::palvero {
@@ -21,17 +19,15 @@ std::int32_t CScore::importMidi(std::string path)
     if (const std::int32_t result = file->close())
         return result;
 
-    std::vector<CNote> imported;
+    NoteList imported;
     std::int32_t track = 0;
     std::int32_t event = 0;
     double instrument = 0.0, start = 0.0, length = 0.0, octave = 0.0, decibels = 0.0;
     while (file->eventIterator(track, event, instrument, start, length, octave, decibels) == 1)
         imported.emplace_back(instrument, start, length, octave, decibels, 0.0);
 
-    // Reserved first, so that the notes are added all together or not at all.
-    m_data.notes.reserve(m_data.notes.size() + imported.size());
-    m_data.notes.insert(m_data.notes.end(), std::make_move_iterator(imported.begin()),
-                        std::make_move_iterator(imported.end()));
+    // Added all together or not at all.
+    m_data.notes.append(std::move(imported));
     return 0;
 }
 

@@ -2,8 +2,6 @@
 
 #include "model/text_files.h"
 
-#include <iterator>
-
 namespace morvane::palvero {
 
 namespace {
@@ -59,13 +57,7 @@ void addToScore(ScoreData& score, ScoreTextAdditions&& additions)
 {
     // Room for both first, so that a failing allocation leaves the score as it was.
     score.functions.reserve(score.functions.size() + additions.functions.size());
-    if (score.notes.empty()) {
-        score.notes.swap(additions.notes);
-    } else {
-        score.notes.reserve(score.notes.size() + additions.notes.size());
-        score.notes.insert(score.notes.end(), std::make_move_iterator(additions.notes.begin()),
-                           std::make_move_iterator(additions.notes.end()));
-    }
+    score.notes.append(std::move(additions.notes));
     score.functions += additions.functions;
 }
 

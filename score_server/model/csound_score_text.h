@@ -2,7 +2,7 @@
 // and its special notes, and the reading of such text back into a score.
 #pragma once
 
-#include "model/note.h"
+#include "model/note_list.h"
 #include "model/score_data.h"
 
 #include <string>
@@ -32,7 +32,7 @@ enum class ScoreStatements
 // to append to its function statements.
 struct ScoreTextAdditions
 {
-    std::vector<CNote> notes;
+    NoteList notes;
     std::string functions;
 };
 

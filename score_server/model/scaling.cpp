@@ -21,7 +21,7 @@ void scaleFindActual(ScoreData& score)
     maximum.fill(-LargestFloat);
     for (const CNote& note : score.notes) {
         // The p-fields read directly: this loop runs over every note on every paint.
-        const std::vector<double>& fields = note.pFields();
+        const std::span<const double> fields = note.pFields();
         for (std::size_t d = 0; d < CNote::DimensionCount; ++d) {
             const double value = d < fields.size() ? fields[d] : 0.0;
             if (value <= minimum[d])
@@ -52,9 +52,9 @@ void scaleActualToTarget(ScoreData& score)
         targetMinimum[d] = score.targetMinimum.pField(index);
     }
     for (CNote& note : score.notes) {
-        std::vector<double>& fields = note.pFields();
-        if (fields.size() < CNote::DimensionCount)
-            fields.resize(CNote::DimensionCount, 0.0);
+        if (note.pFieldCount() < CNote::DimensionCount)
+            note.resizePFields(CNote::DimensionCount);
+        const std::span<double> fields = note.pFields();
         for (std::size_t d = 0; d < CNote::DimensionCount; ++d)
             fields[d] = (fields[d] - actualMinimum[d]) * ratio[d] + targetMinimum[d];
     }

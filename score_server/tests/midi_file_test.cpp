@@ -3,6 +3,7 @@
 #include "midi/midi_file.h"
 #include "midi_test_support.h"
 #include "score.h"
+#include "tests/note_fields.h"
 
 #include <cerrno>
 #include <cmath>
@@ -16,6 +17,7 @@ using namespace morvane::automation;
 using namespace morvane::palvero;
 using namespace morvane::palvero::test_support;
 using framework::test_support::TemporaryDirectory;
+using morvane::palvero::test_support::fieldsOf;
 
 namespace {
 
@@ -35,7 +37,7 @@ std::vector<Note> notesOf(CScore& score)
 {
     std::vector<Note> notes;
     for (const CNote& note : score.data().notes)
-        notes.push_back(note.pFields());
+        notes.push_back(fieldsOf(note));
     return notes;
 }
 

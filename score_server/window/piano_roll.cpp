@@ -49,7 +49,7 @@ struct NoteFields
 
     explicit NoteFields(const CNote& note)
     {
-        const std::vector<double>& fields = note.pFields();
+        const std::span<const double> fields = note.pFields();
         if (fields.size() >= 5) {
             const double* values = fields.data();
             instrument = values[CNote::InstrumentField];
@@ -293,7 +293,7 @@ void drawNotes(Canvas& canvas, const ScoreData& score, const Extent& extent)
     constexpr std::size_t BatchSize = 2048;
     const NoteMapping mapping(canvas, score, extent);
     std::array<NoteSpan, BatchSize> batch;
-    const std::vector<CNote>& notes = score.notes;
+    const NoteList& notes = score.notes;
     for (std::size_t first = 0; first < notes.size(); first += BatchSize) {
         const std::size_t last = std::min(notes.size(), first + BatchSize);
         std::size_t count = 0;
