@@ -13,7 +13,6 @@ namespace morvane::palvero {
 
 namespace {
 
-constexpr double StepTolerance = 1e-6;
 constexpr int PFieldDigits = 9;
 
 bool isSeparator(char c)
@@ -179,18 +178,6 @@ void CNote::setText(std::string_view text)
             appendPField(framework::parseLeadingDouble(text.substr(position, end - position)));
         position = end;
     }
-}
-
-double temperedPitch(double pitch, double divisions)
-{
-    const double steps = pitch * divisions;
-    if (divisions == 0.0 || !std::isfinite(steps))
-        return pitch;
-    const double truncated = std::trunc(steps + std::copysign(StepTolerance, steps));
-    if (truncated < std::numeric_limits<std::int32_t>::min() ||
-        truncated > std::numeric_limits<std::int32_t>::max())
-        return pitch;
-    return static_cast<double>(static_cast<std::int32_t>(truncated)) / divisions;
 }
 
 } // namespace morvane::palvero

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,7 +121,20 @@ private:
 // number truncated toward zero, allowing 1e-6 of a step, so that a pitch
 // written as text and read back keeps its step. A pitch that cannot be
 // tempered (no divisions, or a step number that is not a finite 32-bit
-// integer) is given back untempered.
-double temperedPitch(double pitch, double divisions);
+// integer) is given back untempered. Inline, since the display tempers
+// every note on every paint.
+inline double temperedPitch(double pitch, double divisions)
+{
+    constexpr double StepTolerance = 1e-6;
+    // The truncated step number must be a 32-bit integer; the conversion
+    // then truncates, which costs far less than std::trunc.
+    constexpr double Below = std::numeric_limits<std::int32_t>::min() - 1.0;
+    constexpr double Above = std::numeric_limits<std::int32_t>::max() + 1.0;
+    const double steps = pitch * divisions;
+    const double shifted = steps + std::copysign(StepTolerance, steps);
+    if (divisions == 0.0 || !(shifted > Below && shifted < Above))
+        return pitch;
+    return static_cast<double>(static_cast<std::int32_t>(shifted)) / divisions;
+}
 
 } // namespace morvane::palvero
