@@ -21,10 +21,8 @@ void appendVariableLength(MidiBytes& out, std::int64_t value);
 
 // Reads one quantity: bytes until one with its top bit clear, at most five.
 // The value is limited to the largest signed 32-bit integer. Gives nothing
-// when the source ends inside the quantity. The bytes read are appended to
-// `rawBytes` when it is given.
-template <class Source>
-std::optional<std::int32_t> readVariableLength(Source& source, MidiBytes* rawBytes = nullptr)
+// when the source ends inside the quantity.
+template <class Source> std::optional<std::int32_t> readVariableLength(Source& source)
 {
     constexpr int MaxBytes = 5;
     std::uint64_t value = 0;
@@ -32,8 +30,6 @@ std::optional<std::int32_t> readVariableLength(Source& source, MidiBytes* rawByt
         std::uint8_t byte = 0;
         if (!source.readByte(byte))
             return std::nullopt;
-        if (rawBytes)
-            rawBytes->push_back(byte);
         value = value * 128 + (byte & 0x7F);
         if ((byte & 0x80) == 0)
             break;
