@@ -2,6 +2,8 @@
 
 #include "model/text_files.h"
 
+#include <new>
+
 namespace morvane::palvero {
 
 namespace {
@@ -45,9 +47,24 @@ void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditi
     }
 }
 
+void reserveForText(NoteList& notes, std::int64_t bytes)
+{
+    // A note line is the letter i and a line end at the least.
+    constexpr std::int64_t SmallestNoteLine = 2;
+    if (bytes <= 0)
+        return;
+    try {
+        notes.reserve(notes.size() + static_cast<std::size_t>(bytes / SmallestNoteLine + 1));
+    } catch (const std::bad_alloc&) {
+        // The notes get their room as they come.
+    }
+}
+
 void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into)
 {
     TextLineReader reader(path);
+    if (which == ScoreStatements::NotesAndFunctions)
+        reserveForText(into.notes, reader.fileSize());
     std::string_view line;
     while (reader.nextLine(line))
         readScoreLine(line, which, into);
@@ -56,6 +73,7 @@ void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAddi
 void addToScore(ScoreData& score, ScoreTextAdditions&& additions)
 {
     // Room for both first, so that a failing allocation leaves the score as it was.
+    additions.notes.shrinkToFit();
     score.functions.reserve(score.functions.size() + additions.functions.size());
     score.notes.append(std::move(additions.notes));
     score.functions += additions.functions;

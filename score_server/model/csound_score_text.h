@@ -46,6 +46,11 @@ void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditi
 // before it.
 void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into);
 
+// Makes room for the most notes a text of `bytes` bytes can hold, one to
+// each line that begins with "i", when that much can be had: pages that no
+// note takes are never touched, and addToScore() gives them back.
+void reserveForText(NoteList& notes, std::int64_t bytes);
+
 // Appends the notes and function statements to the score.
 void addToScore(ScoreData& score, ScoreTextAdditions&& additions);
 

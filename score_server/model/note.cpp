@@ -3,6 +3,7 @@
 #include "framework/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -166,7 +167,9 @@ std::string CNote::textTempered(double divisions) const
 
 void CNote::setText(std::string_view text)
 {
-    resizePFields(0);
+    // The numbers of a plain note are gathered here and stored at once.
+    std::array<double, InlineCapacity> first;
+    std::size_t count = 0;
     std::size_t position = 0;
     while (position < text.size()) {
         while (position < text.size() && isSeparator(text[position]))
@@ -174,10 +177,22 @@ void CNote::setText(std::string_view text)
         std::size_t end = position;
         while (end < text.size() && !isSeparator(text[end]))
             ++end;
-        if (end > position)
-            appendPField(framework::parseLeadingDouble(text.substr(position, end - position)));
+        if (end > position) {
+            const double value =
+                framework::parseLeadingDouble(text.substr(position, end - position));
+            if (count < InlineCapacity) {
+                first[count] = value;
+            } else {
+                if (count == InlineCapacity)
+                    assignPFields(first);
+                appendPField(value);
+            }
+            ++count;
+        }
         position = end;
     }
+    if (count <= InlineCapacity)
+        assignPFields(std::span(first.data(), count));
 }
 
 } // namespace morvane::palvero

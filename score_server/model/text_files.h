@@ -4,6 +4,7 @@
 #include "framework/file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ public:
 
     // The next line, valid until the next call; false at the end of the file.
     bool nextLine(std::string_view& line);
+    // The size of the file when it was opened.
+    std::int64_t fileSize() const { return m_file.size(); }
 
 private:
     // Reads more of the file behind what is buffered; false at its end.
