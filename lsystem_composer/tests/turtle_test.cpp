@@ -145,7 +145,7 @@ TEST(TurtleWords, SavingPastTheStackLimitFailsAsAnAllocationFailure)
     interpretWord("[", state, lsystem, 2);
     interpretWord("[", state, lsystem, 2);
     EXPECT_THROW(interpretWord("[", state, lsystem, 2), std::bad_alloc);
-    EXPECT_EQ(state.stack.size(), 2u);
+    EXPECT_EQ(state.depth(), 2u);
 }
 
 TEST(TurtleWords, SplitOctaveKeepsTheSignInTheFraction)
