@@ -97,32 +97,50 @@ std::optional<MidiNote> midiNoteOf(const CNote& note)
                                note.decibels());
 }
 
-// The events of every channel, each channel's in time order.
-std::array<std::vector<ChannelEvent>, ChannelCount> channelEventsOf(const NoteList& notes)
+// The events of all channels in one block, channel after channel, each
+// channel's in time order.
+struct ChannelEvents
 {
-    std::array<std::size_t, ChannelCount> counts{};
+    std::vector<ChannelEvent, framework::LargeBlockAllocator<ChannelEvent>> events;
+    // Where each channel's events begin, and where the last ones end.
+    std::array<std::size_t, ChannelCount + 1> begins{};
+
+    std::span<const ChannelEvent> ofChannel(std::size_t channel) const
+    {
+        return std::span(events).subspan(begins[channel], begins[channel + 1] - begins[channel]);
+    }
+};
+
+ChannelEvents channelEventsOf(const NoteList& notes)
+{
+    ChannelEvents channels;
     for (const CNote& note : notes)
         if (const std::optional<MidiNote> midiNote = midiNoteOf(note))
-            counts[midiNote->channel] += 2;
-    std::array<std::vector<ChannelEvent>, ChannelCount> channels;
-    for (std::size_t channel = 0; channel < ChannelCount; ++channel)
-        channels[channel].reserve(counts[channel]);
+            channels.begins[midiNote->channel + std::size_t{1}] += 2;
+    for (std::size_t channel = 1; channel <= ChannelCount; ++channel)
+        channels.begins[channel] += channels.begins[channel - 1];
+    channels.events.resize(channels.begins[ChannelCount]);
+    std::array<std::size_t, ChannelCount> ends{};
+    std::copy_n(channels.begins.begin(), ChannelCount, ends.begin());
     for (const CNote& note : notes) {
         const std::optional<MidiNote> midiNote = midiNoteOf(note);
         if (!midiNote)
             continue;
-        std::vector<ChannelEvent>& events = channels[midiNote->channel];
-        const auto order = static_cast<std::uint32_t>(events.size());
         const std::uint8_t channel = midiNote->channel;
-        events.push_back({midiNote->onSeconds, order,
-                          static_cast<std::uint8_t>(midi_status::NoteOn | channel), midiNote->key,
-                          midiNote->velocity});
-        events.push_back({midiNote->offSeconds, order + 1,
-                          static_cast<std::uint8_t>(midi_status::NoteOff | channel), midiNote->key,
-                          midiNote->velocity});
+        const auto order = static_cast<std::uint32_t>(ends[channel] - channels.begins[channel]);
+        channels.events[ends[channel]++] = {
+            midiNote->onSeconds, order, static_cast<std::uint8_t>(midi_status::NoteOn | channel),
+            midiNote->key, midiNote->velocity};
+        channels.events[ends[channel]++] = {
+            midiNote->offSeconds, order + 1,
+            static_cast<std::uint8_t>(midi_status::NoteOff | channel), midiNote->key,
+            midiNote->velocity};
     }
-    for (std::vector<ChannelEvent>& events : channels)
-        std::sort(events.begin(), events.end());
+    const auto at = [&](std::size_t index) {
+        return channels.events.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    for (std::size_t channel = 0; channel < ChannelCount; ++channel)
+        std::sort(at(channels.begins[channel]), at(channels.begins[channel + 1]));
     return channels;
 }
 
@@ -160,7 +178,7 @@ namespace morvane::palvero {
 
 MidiBytes encodeMidiFileOfNotes(const NoteList& notes)
 {
-    const std::array<std::vector<ChannelEvent>, ChannelCount> channels = channelEventsOf(notes);
+    const ChannelEvents channels = channelEventsOf(notes);
     const MidiFileHeader header = startingHeader();
     const std::vector<MidiEvent> firstTrack = firstTrackEvents();
     // The first track's tempo is the tempo of every event's tick.
@@ -169,11 +187,11 @@ MidiBytes encodeMidiFileOfNotes(const NoteList& notes)
         if (const std::optional<std::uint32_t> microseconds = event.microsecondsPerQuarter())
             tempoMap.changeAtSeconds(event.timeSeconds, *microseconds);
 
-    std::size_t largestSize = 64;
+    std::size_t largestSize = 64 + channels.events.size() * largestEncodedSize(2);
     std::uint16_t trackCount = 1;
-    for (const std::vector<ChannelEvent>& events : channels) {
-        largestSize += 16 + events.size() * largestEncodedSize(2);
-        trackCount += events.empty() ? 0 : 1;
+    for (std::size_t channel = 0; channel < ChannelCount; ++channel) {
+        largestSize += 16;
+        trackCount += channels.ofChannel(channel).empty() ? 0 : 1;
     }
     MidiBytes out;
     out.reserve(largestSize);
@@ -182,7 +200,8 @@ MidiBytes encodeMidiFileOfNotes(const NoteList& notes)
         for (const MidiEvent& event : firstTrack)
             event.encode(bytes);
     });
-    for (const std::vector<ChannelEvent>& events : channels) {
+    for (std::size_t channel = 0; channel < ChannelCount; ++channel) {
+        const std::span<const ChannelEvent> events = channels.ofChannel(channel);
         if (events.empty())
             continue;
         appendTrackChunk(out, [&](MidiBytes& bytes) {

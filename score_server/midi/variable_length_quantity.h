@@ -3,6 +3,8 @@
 // the lengths of meta and system-exclusive events are written this way.
 #pragma once
 
+#include "framework/large_blocks.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -10,7 +12,9 @@
 
 namespace morvane::palvero {
 
-using MidiBytes = std::vector<std::uint8_t>;
+// The bytes of a MIDI file or of parts of one; a whole file's lie in huge
+// pages where the kernel offers them.
+using MidiBytes = std::vector<std::uint8_t, framework::LargeBlockAllocator<std::uint8_t>>;
 
 // The largest value that four bytes hold, the most a Standard MIDI File allows.
 inline constexpr std::int32_t MaxVariableLength = 0x0FFFFFFF;

@@ -1,7 +1,7 @@
 // The numeric notes of a score, in order.
 #pragma once
 
-#include "framework/growable_block.h"
+#include "framework/large_blocks.h"
 #include "model/note.h"
 
 #include <cstddef>

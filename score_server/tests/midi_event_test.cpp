@@ -53,7 +53,7 @@ TEST(MidiVariableLength, WritesTheShortestFormAndHoldsValuesToWhatFourBytesCarry
     for (const auto& c : cases) {
         MidiBytes out;
         appendVariableLength(out, c.value);
-        EXPECT_EQ(out, c.bytes) << c.value;
+        EXPECT_EQ(ByteList(out.begin(), out.end()), c.bytes) << c.value;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "window/piano_roll.h"
 
+#include "framework/large_blocks.h"
 #include "model/scaling.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 
 namespace morvane::palvero {
@@ -406,6 +409,29 @@ void drawNotes(NoteLayer& layer, const NoteMapping& mapping, std::size_t count, 
     }
 }
 
+// A picture whose pixels lie in a large block, in huge pages where the
+// kernel offers them: the first paint of a large window would otherwise
+// spend its time on fresh pages. Null for a size too large to hold.
+QImage pictureOfSize(int width, int height)
+{
+    const std::size_t bytesPerLine = static_cast<std::size_t>(width) * sizeof(QRgb);
+    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(height);
+    if (bytesPerLine > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        bytes / bytesPerLine != static_cast<std::size_t>(height) ||
+        bytes > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()))
+        return {};
+    auto block = std::make_unique<framework::GrowableBlock>();
+    try {
+        block->resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    auto* pixels = static_cast<uchar*>(block->data());
+    return QImage(
+        pixels, width, height, static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32,
+        [](void* info) { delete static_cast<framework::GrowableBlock*>(info); }, block.release());
+}
+
 // Whether the notes that reach into a strip of columns are few enough to be
 // worth finding through the index by start.
 bool isNarrowStrip(int firstColumn, int endColumn, int width)
@@ -489,7 +515,7 @@ const QImage& PianoRoll::render(ScoreData& score, int width, int height, int fir
                         minimum.length() + range.length()};
 
     if (m_image.width() != width || m_image.height() != height)
-        m_image = QImage(width, height, QImage::Format_RGB32);
+        m_image = pictureOfSize(width, height);
     if (m_image.isNull())
         return m_image;
     Canvas canvas(m_image);

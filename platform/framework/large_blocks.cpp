@@ -1,4 +1,4 @@
-#include "framework/growable_block.h"
+#include "framework/large_blocks.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +33,24 @@ void* mapPages(std::size_t bytes)
 }
 
 } // namespace
+
+void* allocateLargeBlock(std::size_t bytes)
+{
+    if (bytes >= MappedThreshold)
+        return mapPages(roundedUp(bytes, MappedThreshold));
+    if (void* block = std::malloc(bytes == 0 ? 1 : bytes))
+        return block;
+    throw std::bad_alloc();
+}
+
+void releaseLargeBlock(void* block, std::size_t bytes) noexcept
+{
+    // The size was rounded up without overflow when the block was made.
+    if (bytes >= MappedThreshold)
+        ::munmap(block, (bytes + MappedThreshold - 1) / MappedThreshold * MappedThreshold);
+    else
+        std::free(block);
+}
 
 GrowableBlock::GrowableBlock(GrowableBlock&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),

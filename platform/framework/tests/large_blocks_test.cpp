@@ -1,4 +1,4 @@
-#include "framework/growable_block.h"
+#include "framework/large_blocks.h"
 
 #include <cstdint>
 #include <cstring>
