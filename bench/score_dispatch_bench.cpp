@@ -37,6 +37,28 @@ void noteAdd(benchmark::State& state)
 }
 BENCHMARK(noteAdd);
 
+// A million notes through the member table into a score made for them, as a
+// client fills a new score: the score's storage grows from nothing and its
+// memory is touched for the first time.
+void noteAddIntoAFreshScore(benchmark::State& state)
+{
+    constexpr std::int64_t Notes = 1'000'000;
+    std::vector<Variant> arguments{1.0, 0.5, 2.0, 8.25, 70.0, 0.0};
+    Variant result;
+    ExceptionInfo exception;
+    for (auto _ : state) {
+        Ref<CScore> score = Ref<CScore>::share(new CScore);
+        Dispatch* dispatch = score.get();
+        for (std::int64_t i = 0; i < Notes; ++i)
+            dispatch->invoke(NoteAddId, InvokeMethod, arguments, &result, &exception);
+        state.PauseTiming();
+        score.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Notes);
+}
+BENCHMARK(noteAddIntoAFreshScore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void noteGet(benchmark::State& state)
 {
     Ref<CScore> score = Ref<CScore>::share(new CScore);

@@ -31,15 +31,46 @@ Ref<CScore> largeScore()
     return score;
 }
 
+// Paints of the whole window, as a resize or a refresh of an unchanged score
+// asks for them: the window keeps its piano roll between paints.
 void renderPianoRollOfAMillionNotes(benchmark::State& state)
 {
     Ref<CScore> score = largeScore();
+    PianoRoll pianoRoll;
     for (auto _ : state) {
-        const QImage picture = renderPianoRoll(score->data(), 1920, 1080);
+        const QImage& picture = pianoRoll.render(score->data(), 1920, 1080, 0, 1920);
         benchmark::DoNotOptimize(picture.constBits());
     }
 }
 BENCHMARK(renderPianoRollOfAMillionNotes)->Unit(benchmark::kMillisecond);
+
+// The same after every change of the notes, which makes the paint find the
+// extent of the notes again.
+void renderPianoRollOfChangedNotes(benchmark::State& state)
+{
+    Ref<CScore> score = largeScore();
+    PianoRoll pianoRoll;
+    for (auto _ : state) {
+        score->data().notes[0].setPan(0.0);
+        const QImage& picture = pianoRoll.render(score->data(), 1920, 1080, 0, 1920);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(renderPianoRollOfChangedNotes)->Unit(benchmark::kMillisecond);
+
+// A paint of a strip of 100 columns, as when part of the window is uncovered,
+// once the index by start has been made by the first such paint.
+void renderPianoRollStrip(benchmark::State& state)
+{
+    Ref<CScore> score = largeScore();
+    PianoRoll pianoRoll;
+    pianoRoll.render(score->data(), 1920, 1080, 900, 1000);
+    for (auto _ : state) {
+        const QImage& picture = pianoRoll.render(score->data(), 1920, 1080, 900, 1000);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(renderPianoRollStrip)->Unit(benchmark::kMillisecond);
 
 void scaleActualToTargetOfAMillionNotes(benchmark::State& state)
 {

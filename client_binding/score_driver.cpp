@@ -5,7 +5,7 @@
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 
-#include <vector>
+#include <span>
 
 namespace morvane::client {
 
@@ -47,6 +47,13 @@ enum Member : DispId
     Arrangement = 61,
 };
 
+std::int32_t int32Of(const Variant& result)
+{
+    std::int32_t value = 0;
+    result.toInt32(value);
+    return value;
+}
+
 } // namespace
 
 std::optional<HResult> CScoreDriver::registerScoreServer()
@@ -83,27 +90,38 @@ bool CScoreDriver::bind(const std::string& applicationTitle)
     return false;
 }
 
-Variant CScoreDriver::callMember(DispId id, std::uint16_t flags,
-                                 std::initializer_list<Variant> arguments)
+// The arguments stay on the stack: a client that sends its notes one by one
+// makes no allocation per note.
+template <std::size_t Count>
+Variant CScoreDriver::callMember(DispId id, std::uint16_t flags, Variant (&&arguments)[Count])
 {
     if (!isBound())
         return {};
-    std::vector<Variant> list(arguments);
-    return invoke(id, flags, list);
+    return invoke(id, flags, std::span<Variant>(arguments));
 }
 
-std::int32_t CScoreDriver::callInt32(DispId id, std::initializer_list<Variant> arguments)
+Variant CScoreDriver::callMember(DispId id, std::uint16_t flags)
 {
-    const Variant result = callMember(id, InvokeMethod, arguments);
-    std::int32_t value = 0;
-    result.toInt32(value);
-    return value;
+    if (!isBound())
+        return {};
+    return invoke(id, flags, {});
+}
+
+template <std::size_t Count>
+std::int32_t CScoreDriver::callInt32(DispId id, Variant (&&arguments)[Count])
+{
+    return int32Of(callMember(id, InvokeMethod, std::move(arguments)));
+}
+
+std::int32_t CScoreDriver::callInt32(DispId id)
+{
+    return int32Of(callMember(id, InvokeMethod));
 }
 
 double CScoreDriver::getDivisionsPerOctave()
 {
     double value = 0.0;
-    callMember(DivisionsPerOctave, InvokePropertyGet, {}).toDouble(value);
+    callMember(DivisionsPerOctave, InvokePropertyGet).toDouble(value);
     return value;
 }
 
@@ -115,7 +133,7 @@ void CScoreDriver::setDivisionsPerOctave(double divisions)
 bool CScoreDriver::getUseEqualTemperament()
 {
     bool value = false;
-    callMember(UseEqualTemperament, InvokePropertyGet, {}).toBool(value);
+    callMember(UseEqualTemperament, InvokePropertyGet).toBool(value);
     return value;
 }
 
@@ -127,7 +145,7 @@ void CScoreDriver::setUseEqualTemperament(bool use)
 std::string CScoreDriver::getFilename()
 {
     std::string value;
-    callMember(Filename, InvokePropertyGet, {}).toText(value);
+    callMember(Filename, InvokePropertyGet).toText(value);
     return value;
 }
 
@@ -139,7 +157,7 @@ void CScoreDriver::setFilename(const std::string& filename)
 std::int32_t CScoreDriver::getInstrumentCount()
 {
     std::int32_t value = 0;
-    callMember(InstrumentCount, InvokePropertyGet, {}).toInt32(value);
+    callMember(InstrumentCount, InvokePropertyGet).toInt32(value);
     return value;
 }
 
@@ -151,7 +169,7 @@ void CScoreDriver::setInstrumentCount(std::int32_t count)
 std::int32_t CScoreDriver::getNoteCount()
 {
     std::int32_t value = 0;
-    callMember(NoteCount, InvokePropertyGet, {}).toInt32(value);
+    callMember(NoteCount, InvokePropertyGet).toInt32(value);
     return value;
 }
 
@@ -162,22 +180,22 @@ void CScoreDriver::setNoteCount(std::int32_t count)
 
 std::int32_t CScoreDriver::outputSoundfilePlay()
 {
-    return callInt32(OutputSoundfilePlay, {});
+    return callInt32(OutputSoundfilePlay);
 }
 
 std::int32_t CScoreDriver::doModal()
 {
-    return callInt32(DoModal, {});
+    return callInt32(DoModal);
 }
 
 void CScoreDriver::initialize()
 {
-    callMember(Initialize, InvokeMethod, {});
+    callMember(Initialize, InvokeMethod);
 }
 
 std::int32_t CScoreDriver::outputSoundfileMix()
 {
-    return callInt32(OutputSoundfileMix, {});
+    return callInt32(OutputSoundfileMix);
 }
 
 std::int32_t CScoreDriver::exportFile(const std::string& path)
@@ -192,17 +210,17 @@ std::int32_t CScoreDriver::importFile(const std::string& path)
 
 void CScoreDriver::scaleFindActual()
 {
-    callMember(ScaleFindActual, InvokeMethod, {});
+    callMember(ScaleFindActual, InvokeMethod);
 }
 
 void CScoreDriver::scaleActualToTarget()
 {
-    callMember(ScaleActualToTarget, InvokeMethod, {});
+    callMember(ScaleActualToTarget, InvokeMethod);
 }
 
 void CScoreDriver::scaleTargetToActual()
 {
-    callMember(ScaleTargetToActual, InvokeMethod, {});
+    callMember(ScaleTargetToActual, InvokeMethod);
 }
 
 std::int32_t CScoreDriver::insideFile(DispId id, const std::string& path, std::int32_t* start,

@@ -73,10 +73,13 @@ public:
     void setArrangement(std::int32_t index, const std::string& name);
 
 private:
+    template <std::size_t Count>
     automation::Variant callMember(automation::DispId id, std::uint16_t flags,
-                                   std::initializer_list<automation::Variant> arguments);
-    std::int32_t callInt32(automation::DispId id,
-                           std::initializer_list<automation::Variant> arguments);
+                                   automation::Variant (&&arguments)[Count]);
+    automation::Variant callMember(automation::DispId id, std::uint16_t flags);
+    template <std::size_t Count>
+    std::int32_t callInt32(automation::DispId id, automation::Variant (&&arguments)[Count]);
+    std::int32_t callInt32(automation::DispId id);
     std::int32_t insideFile(automation::DispId id, const std::string& path, std::int32_t* start,
                             std::int32_t* end);
 };

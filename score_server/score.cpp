@@ -14,8 +14,8 @@ namespace {
 
 std::atomic<std::int32_t> createdScores{0};
 
-// What one fresh note takes: the record and its six p-fields on the heap.
-constexpr std::uint64_t NoteFootprint = sizeof(CNote) + 2 * CNote::DimensionCount * sizeof(double);
+// What one fresh note takes: its six p-fields live in the record.
+constexpr std::uint64_t NoteFootprint = sizeof(CNote);
 
 // Grows or shrinks a list to `count` fresh elements; a negative count
 // changes nothing, and a count that cannot be held fails as an allocation

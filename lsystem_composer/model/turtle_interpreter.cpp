@@ -139,7 +139,24 @@ std::string_view commandOf(std::string_view word)
 void TurtleState::reset()
 {
     current.initialize();
-    stack.clear();
+    m_depth = 0;
+}
+
+void TurtleState::push()
+{
+    if (m_depth == m_slots.size())
+        m_slots.push_back(current);
+    else
+        m_slots[m_depth] = current;
+    ++m_depth;
+}
+
+bool TurtleState::pop()
+{
+    if (m_depth == 0)
+        return false;
+    current = m_slots[--m_depth];
+    return true;
 }
 
 OctaveParts SplitOctave(double y)
@@ -171,16 +188,13 @@ std::optional<NoteVector> interpretWord(std::string_view word, TurtleState& stat
         case 'n':
             return noteAt(turtle, lsystem);
         case '[':
-            if (state.stack.size() >= maximumStackDepth)
+            if (state.depth() >= maximumStackDepth)
                 throw WorkLimitReached::turtleStackDepth(maximumStackDepth);
-            state.stack.push_back(turtle);
+            state.push();
             break;
         case ']':
             // Nothing saved leaves the turtle as it is.
-            if (!state.stack.empty()) {
-                turtle = std::move(state.stack.back());
-                state.stack.pop_back();
-            }
+            state.pop();
             break;
         }
         return std::nullopt;

@@ -10,13 +10,26 @@
 namespace morvane::brevok {
 
 // The turtle with the copies that "[" saved and "]" has not restored yet.
-struct TurtleState
+class TurtleState
 {
+public:
     CLinTurtle current;
-    std::vector<CLinTurtle> stack;
 
     // The turtle's reset values and an empty stack.
     void reset();
+    std::size_t depth() const { return m_depth; }
+    // Saves a copy of the turtle.
+    void push();
+    // Makes the turtle the copy saved last and drops that; false, with the
+    // turtle as it is, when nothing is saved.
+    bool pop();
+
+private:
+    // The saved copies are the first m_depth; the slots beyond keep their
+    // storage, so that saving and restoring a turtle allocates nothing once
+    // the stack has been as deep before.
+    std::vector<CLinTurtle> m_slots;
+    std::size_t m_depth = 0;
 };
 
 struct OctaveParts

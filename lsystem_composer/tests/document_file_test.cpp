@@ -5,6 +5,7 @@
 #include "framework/ui_services.h"
 #include "model/score_archive.h"
 #include "score.h"
+#include "tests/note_fields.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 using namespace morvane;
 using namespace morvane::brevok;
+using morvane::palvero::test_support::fieldsOf;
 using test_support::bytes;
 using test_support::readFile;
 namespace fs = std::filesystem;
@@ -30,7 +32,7 @@ protected:
             new CBrevokic(automation::Ref<automation::Dispatch>::share(score.get())));
 
         CBrevokic* operator->() const { return document.get(); }
-        std::vector<palvero::CNote>& notes() const { return score->data().notes; }
+        palvero::NoteList& notes() const { return score->data().notes; }
     };
 
     static Document composed()
@@ -98,7 +100,7 @@ TEST_F(DocumentFile, OpenReadsBackTheDocumentAndItsScore)
     EXPECT_EQ(opened->lsystem().setTypes[0].table.size(), 16u);
     EXPECT_EQ(opened->pitchClassTransformation("major", 0.25), 4 * OneTwelfth);
     ASSERT_EQ(opened.notes().size(), 2u);
-    EXPECT_EQ(opened.notes()[1].pFields(), (std::vector<double>{2, 1, 0.5, 7.5, 70, -1}));
+    EXPECT_EQ(fieldsOf(opened.notes()[1]), (std::vector<double>{2, 1, 0.5, 7.5, 70, -1}));
 }
 
 TEST_F(DocumentFile, VersionOneDocumentsTakeTheScoreFromAfterTheIterationCount)
@@ -113,7 +115,7 @@ TEST_F(DocumentFile, VersionOneDocumentsTakeTheScoreFromAfterTheIterationCount)
     EXPECT_TRUE(opened->autoRescale());
     EXPECT_EQ(opened->iterationCount(), 2);
     ASSERT_EQ(opened.notes().size(), 1u);
-    EXPECT_EQ(opened.notes()[0].pFields(), (std::vector<double>{3, 1, 2, 9, 50, 0.5}));
+    EXPECT_EQ(fieldsOf(opened.notes()[0]), (std::vector<double>{3, 1, 2, 9, 50, 0.5}));
 }
 
 TEST_F(DocumentFile, AFileThatCannotBeOpenedIsReportedAndChangesNothing)

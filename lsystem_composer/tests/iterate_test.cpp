@@ -102,7 +102,7 @@ TEST_F(Iterate, ResetsTheTurtleFirstAndLeavesItWhereTheLastWordPutIt)
     ASSERT_EQ(m_document.iterate(), 0);
     EXPECT_EQ(m_document.turtle().current.note[Start], 0.25);
     EXPECT_EQ(m_document.turtle().current.note[Octave], 8 + OneTwelfth);
-    EXPECT_EQ(m_document.turtle().stack.size(), 1u);
+    EXPECT_EQ(m_document.turtle().depth(), 1u);
 }
 
 TEST_F(Iterate, EmptiesTheScoreEvenWhenNoWordMakesANote)

@@ -145,7 +145,7 @@ TEST(TurtleWords, SavingPastTheStackLimitFailsWithTheLimitReached)
     interpretWord("[", state, lsystem, 2);
     interpretWord("[", state, lsystem, 2);
     EXPECT_THROW(interpretWord("[", state, lsystem, 2), WorkLimitReached);
-    EXPECT_EQ(state.stack.size(), 2u);
+    EXPECT_EQ(state.depth(), 2u);
 }
 
 TEST(TurtleWords, SplitOctaveKeepsTheSignInTheFraction)

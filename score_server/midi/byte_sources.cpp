@@ -6,37 +6,30 @@
 
 namespace morvane::palvero {
 
-bool BufferByteSource::readByte(std::uint8_t& byte)
-{
-    if (atEnd())
-        return false;
-    byte = m_bytes[m_position++];
-    return true;
-}
-
-bool BufferByteSource::readBytes(MidiBytes& out, std::size_t count)
+bool BufferByteSource::skip(std::size_t count)
 {
     const std::size_t available = std::min(count, m_bytes.size() - m_position);
-    const auto first = m_bytes.begin() + static_cast<std::ptrdiff_t>(m_position);
-    out.insert(out.end(), first, first + static_cast<std::ptrdiff_t>(available));
     m_position += available;
     return available == count;
 }
 
 bool DescriptorByteSource::readByte(std::uint8_t& byte)
 {
-    return readSome(&byte, 1) == 1;
+    if (readSome(&byte, 1) != 1)
+        return false;
+    m_read.push_back(byte);
+    return true;
 }
 
-bool DescriptorByteSource::readBytes(MidiBytes& out, std::size_t count)
+bool DescriptorByteSource::skip(std::size_t count)
 {
     constexpr std::size_t Piece = 64 * 1024;
     while (count > 0) {
         const std::size_t wanted = std::min(count, Piece);
-        const std::size_t start = out.size();
-        out.resize(start + wanted);
-        const std::size_t got = readSome(out.data() + start, wanted);
-        out.resize(start + got);
+        const std::size_t start = m_read.size();
+        m_read.resize(start + wanted);
+        const std::size_t got = readSome(m_read.data() + start, wanted);
+        m_read.resize(start + got);
         if (got < wanted)
             return false;
         count -= got;

@@ -25,31 +25,33 @@ std::size_t systemCommonDataCount(std::uint8_t status)
     }
 }
 
-std::uint8_t dataByteAt(const MidiBytes& data, std::size_t index)
+std::uint8_t dataByteAt(std::span<const std::uint8_t> data, std::size_t index)
 {
     return index < data.size() ? std::min(data[index], MaxDataByte) : 0;
 }
 
 template <class Source>
-std::int32_t readEventFrom(Source& source, MidiEvent& event, std::uint8_t& runningStatus)
+std::int32_t readMessageFrom(Source& source, std::int32_t& deltaTicks, MidiMessage& message,
+                             std::uint8_t& runningStatus)
 {
     const std::optional<std::int32_t> delta = readVariableLength(source);
     if (!delta)
         return 1;
-    event.deltaTicks = *delta;
+    deltaTicks = *delta;
 
+    const std::size_t statusAt = source.position();
     std::uint8_t status = 0;
     if (!source.readByte(status))
         return 1;
     std::int32_t fixedBytesRead = 1;
     std::uint8_t metaType = 0;
-    MidiBytes data;
+    std::size_t dataBegin = source.position();
+    // Reads on until the data holds `count` bytes.
     const auto readFixedBytes = [&](std::size_t count) {
-        while (data.size() < count) {
+        while (source.position() - dataBegin < count) {
             std::uint8_t byte = 0;
             if (!source.readByte(byte))
                 return false;
-            data.push_back(byte);
             ++fixedBytesRead;
         }
         return true;
@@ -58,7 +60,8 @@ std::int32_t readEventFrom(Source& source, MidiEvent& event, std::uint8_t& runni
     if (status < 0x80) {
         if (!isChannelStatus(runningStatus))
             return 1 + fixedBytesRead;
-        data.push_back(status);
+        // The byte read is the first data byte of a message of the last status.
+        dataBegin = statusAt;
         status = runningStatus;
     }
     if (isChannelStatus(status)) {
@@ -66,8 +69,8 @@ std::int32_t readEventFrom(Source& source, MidiEvent& event, std::uint8_t& runni
             return 1 + fixedBytesRead;
         runningStatus = status;
     } else if (status == midi_status::SystemExclusive || status == midi_status::Escape) {
-        const std::optional<std::int32_t> length = readVariableLength(source, &data);
-        if (!length || !source.readBytes(data, static_cast<std::size_t>(*length)))
+        const std::optional<std::int32_t> length = readVariableLength(source);
+        if (!length || !source.skip(static_cast<std::size_t>(*length)))
             return 1;
     } else if (status == midi_status::Meta) {
         if (!source.readByte(metaType))
@@ -76,15 +79,16 @@ std::int32_t readEventFrom(Source& source, MidiEvent& event, std::uint8_t& runni
         const std::optional<std::int32_t> length = readVariableLength(source);
         if (!length)
             return 1 + fixedBytesRead;
-        if (!source.readBytes(data, static_cast<std::size_t>(*length)))
+        dataBegin = source.position();
+        if (!source.skip(static_cast<std::size_t>(*length)))
             return 1;
     } else if (!readFixedBytes(systemCommonDataCount(status))) {
         return 1 + fixedBytesRead;
     }
 
-    event.status = status;
-    event.metaType = metaType;
-    event.data = std::move(data);
+    message.status = status;
+    message.metaType = metaType;
+    message.data = source.bytes(dataBegin, source.position());
     return 0;
 }
 
@@ -96,10 +100,21 @@ std::size_t channelDataCount(std::uint8_t status)
     return type == midi_status::ProgramChange || type == midi_status::ChannelPressure ? 1 : 2;
 }
 
-bool MidiEvent::isChannelMessage(std::uint8_t type) const
+bool MidiMessage::isChannelMessage(std::uint8_t type) const
 {
     return isChannelStatus(status) && messageType() == type &&
            data.size() >= channelDataCount(status);
+}
+
+std::optional<std::uint32_t> MidiMessage::microsecondsPerQuarter() const
+{
+    if (!isMeta(meta_type::Tempo) || data.size() < 3)
+        return std::nullopt;
+    const std::uint32_t value =
+        (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | std::uint32_t{data[2]};
+    if (value == 0)
+        return std::nullopt;
+    return value;
 }
 
 void MidiEvent::setChannelMessage(std::uint8_t type, int channel,
@@ -112,11 +127,18 @@ void MidiEvent::setChannelMessage(std::uint8_t type, int channel,
         data.push_back(static_cast<std::uint8_t>(std::clamp<int>(byte, 0, MaxDataByte)));
 }
 
-void MidiEvent::setMeta(std::uint8_t type, MidiBytes bytes)
+void MidiEvent::setMeta(std::uint8_t type, MidiData bytes)
 {
     status = midi_status::Meta;
     metaType = type;
     data = std::move(bytes);
+}
+
+void MidiEvent::setMessage(const MidiMessage& message)
+{
+    status = message.status;
+    metaType = message.metaType;
+    data.assign(message.data);
 }
 
 bool MidiEvent::setTempo(double beatsPerMinute)
@@ -132,19 +154,17 @@ bool MidiEvent::setTempo(double beatsPerMinute)
     return true;
 }
 
-std::optional<std::uint32_t> MidiEvent::microsecondsPerQuarter() const
+std::size_t largestEncodedSize(std::size_t dataSize)
 {
-    if (!isMeta(meta_type::Tempo) || data.size() < 3)
-        return std::nullopt;
-    const std::uint32_t value =
-        (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | std::uint32_t{data[2]};
-    if (value == 0)
-        return std::nullopt;
-    return value;
+    // Delta ticks, status, meta type, length, data.
+    return 4 + 1 + 1 + 4 + dataSize;
 }
 
-std::optional<EncodedEventLayout> MidiEvent::encode(MidiBytes& out) const
+std::optional<EncodedEventLayout> encodeEvent(std::int32_t deltaTicks, const MidiMessage& message,
+                                              MidiBytes& out)
 {
+    const std::uint8_t status = message.status;
+    const std::span<const std::uint8_t> data = message.data;
     if (status < 0x80)
         return std::nullopt;
     if (status == midi_status::Meta && data.size() > static_cast<std::size_t>(MaxVariableLength))
@@ -163,7 +183,7 @@ std::optional<EncodedEventLayout> MidiEvent::encode(MidiBytes& out) const
         layout.fixedEnd = out.size() - begin;
         out.insert(out.end(), data.begin(), data.end());
     } else if (status == midi_status::Meta) {
-        out.push_back(metaType);
+        out.push_back(message.metaType);
         layout.fixedEnd = out.size() - begin;
         appendVariableLength(out, static_cast<std::int64_t>(data.size()));
         out.insert(out.end(), data.begin(), data.end());
@@ -176,14 +196,16 @@ std::optional<EncodedEventLayout> MidiEvent::encode(MidiBytes& out) const
     return layout;
 }
 
-std::int32_t readEvent(BufferByteSource& source, MidiEvent& event, std::uint8_t& runningStatus)
+std::int32_t readMessage(BufferByteSource& source, std::int32_t& deltaTicks, MidiMessage& message,
+                         std::uint8_t& runningStatus)
 {
-    return readEventFrom(source, event, runningStatus);
+    return readMessageFrom(source, deltaTicks, message, runningStatus);
 }
 
-std::int32_t readEvent(DescriptorByteSource& source, MidiEvent& event, std::uint8_t& runningStatus)
+std::int32_t readMessage(DescriptorByteSource& source, std::int32_t& deltaTicks,
+                         MidiMessage& message, std::uint8_t& runningStatus)
 {
-    return readEventFrom(source, event, runningStatus);
+    return readMessageFrom(source, deltaTicks, message, runningStatus);
 }
 
 } // namespace morvane::palvero

@@ -214,7 +214,9 @@ bool CMidiEvent::metaSequenceNumberGet(std::int16_t& first, std::int16_t& second
 
 bool CMidiEvent::metaTextSet(std::string text)
 {
-    m_event.setMeta(meta_type::Text, MidiBytes(text.begin(), text.end()));
+    m_event.setMeta(
+        meta_type::Text,
+        MidiData(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
     return true;
 }
 
@@ -273,7 +275,11 @@ std::int32_t CMidiEvent::read(std::int32_t descriptor)
 {
     DescriptorByteSource source(descriptor);
     std::uint8_t runningStatus = isChannelStatus(m_event.status) ? m_event.status : 0;
-    return readEvent(source, m_event, runningStatus);
+    MidiMessage message;
+    const std::int32_t result = readMessage(source, m_event.deltaTicks, message, runningStatus);
+    if (result == 0)
+        m_event.setMessage(message);
+    return result;
 }
 
 std::int32_t CMidiEvent::write(std::int32_t descriptor)

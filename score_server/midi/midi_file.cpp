@@ -29,11 +29,6 @@ std::uint32_t microsecondsPerQuarterOf(double beatsPerMinute)
     return static_cast<std::uint32_t>(60000000.0 / beatsPerMinute);
 }
 
-std::int32_t errorNumberOf(const framework::FileException& failure)
-{
-    return failure.osError() != 0 ? failure.osError() : EIO;
-}
-
 std::int32_t countOf(std::size_t size)
 {
     constexpr auto Largest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
@@ -42,6 +37,50 @@ std::int32_t countOf(std::size_t size)
 
 // The most that a MIDI file read from a pipe or a device may hold.
 constexpr std::uint64_t MidiStreamLimit = 16 * framework::kMebibyte;
+
+} // namespace
+
+std::uint32_t microsecondsAtStart()
+{
+    return microsecondsPerQuarterOf(StartingTempo);
+}
+
+MidiFileHeader startingHeader()
+{
+    return {StartingFormat, StartingDivision};
+}
+
+std::vector<MidiEvent> firstTrackEvents()
+{
+    MidiEvent timeSignature;
+    timeSignature.setMeta(meta_type::TimeSignature, {4, 2, 24, 8});
+    MidiEvent tempo;
+    tempo.setTempo(StartingTempo);
+    return {std::move(timeSignature), std::move(tempo)};
+}
+
+framework::FileContent readMidiFile(const std::string& path)
+{
+    return framework::readWholeFile(path, MidiStreamLimit);
+}
+
+std::int32_t saveMidiFile(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    try {
+        framework::saveWholeFile(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const framework::FileException& failure) {
+        return errorNumberOf(failure);
+    }
+    return 0;
+}
+
+std::int32_t errorNumberOf(const framework::FileException& failure)
+{
+    return failure.osError() != 0 ? failure.osError() : EIO;
+}
+
+namespace {
 
 // Calls `visit(event, tick)` for the events of the tracks with each one's
 // tick position, the sum of the delta ticks up to it.
@@ -78,23 +117,20 @@ std::int32_t CMidiFile::close()
 std::int32_t CMidiFile::noteAdd(double instrument, double start, double length, double octave,
                                 double decibels)
 {
-    const std::optional<std::uint8_t> channel = channelOfInstrument(instrument);
-    if (!channel || !std::isfinite(start) || !std::isfinite(length) || !std::isfinite(octave) ||
-        !std::isfinite(decibels))
+    const std::optional<MidiNote> note = midiNoteOf(instrument, start, length, octave, decibels);
+    if (!note)
         return 0;
-    const std::size_t trackIndex = *channel + std::size_t{1};
+    const std::size_t trackIndex = note->channel + std::size_t{1};
     if (m_tracks.size() <= trackIndex)
         m_tracks.resize(trackIndex + 1);
-    const int key = keyOfOctave(octave);
-    const int velocity = velocityOfDecibels(decibels);
 
     std::vector<MidiEvent>& events = m_tracks[trackIndex].events();
     MidiEvent noteOn;
-    noteOn.timeSeconds = start;
-    noteOn.setChannelMessage(midi_status::NoteOn, *channel, {key, velocity});
+    noteOn.timeSeconds = note->onSeconds;
+    noteOn.setChannelMessage(midi_status::NoteOn, note->channel, {note->key, note->velocity});
     MidiEvent noteOff;
-    noteOff.timeSeconds = start + std::max(length, 0.0);
-    noteOff.setChannelMessage(midi_status::NoteOff, *channel, {key, velocity});
+    noteOff.timeSeconds = note->offSeconds;
+    noteOff.setChannelMessage(midi_status::NoteOff, note->channel, {note->key, note->velocity});
     events.push_back(std::move(noteOn));
     events.push_back(std::move(noteOff));
     restartIteration();
@@ -103,31 +139,18 @@ std::int32_t CMidiFile::noteAdd(double instrument, double start, double length, 
 
 void CMidiFile::initialize()
 {
-    m_header = {StartingFormat, StartingDivision};
-    MidiEvent timeSignature;
-    timeSignature.setMeta(meta_type::TimeSignature, {4, 2, 24, 8});
-    MidiEvent tempo;
-    tempo.setTempo(StartingTempo);
+    m_header = startingHeader();
     m_tracks.assign(1, CMidiTrack());
-    m_tracks.front().events() = {std::move(timeSignature), std::move(tempo)};
+    m_tracks.front().events() = firstTrackEvents();
     restartIteration();
-}
-
-std::vector<std::span<CMidiTrack>> CMidiFile::tempoScopes()
-{
-    if (m_header.format != 2)
-        return {std::span<CMidiTrack>(m_tracks)};
-    std::vector<std::span<CMidiTrack>> scopes;
-    for (CMidiTrack& track : m_tracks)
-        scopes.emplace_back(&track, 1);
-    return scopes;
 }
 
 void CMidiFile::sort()
 {
     for (CMidiTrack& track : m_tracks)
         track.sort();
-    for (const std::span<CMidiTrack> scope : tempoScopes()) {
+    for (const std::span<CMidiTrack> scope :
+         tempoScopes(m_header.format, std::span<CMidiTrack>(m_tracks))) {
         std::vector<const MidiEvent*> tempoEvents;
         for (const CMidiTrack& track : scope)
             for (const MidiEvent& event : track.events())
@@ -136,7 +159,7 @@ void CMidiFile::sort()
         std::stable_sort(
             tempoEvents.begin(), tempoEvents.end(),
             [](const MidiEvent* a, const MidiEvent* b) { return a->timeSeconds < b->timeSeconds; });
-        TempoMap tempoMap(m_header.division, microsecondsPerQuarterOf(StartingTempo));
+        TempoMap tempoMap(m_header.division, microsecondsAtStart());
         for (const MidiEvent* event : tempoEvents)
             tempoMap.changeAtSeconds(event->timeSeconds, *event->microsecondsPerQuarter());
 
@@ -154,17 +177,15 @@ void CMidiFile::sort()
 
 void CMidiFile::timeEventsFromTicks()
 {
-    for (const std::span<CMidiTrack> scope : tempoScopes()) {
-        std::vector<std::pair<std::int64_t, std::uint32_t>> changes;
+    for (const std::span<CMidiTrack> scope :
+         tempoScopes(m_header.format, std::span<CMidiTrack>(m_tracks))) {
+        std::vector<TempoChange> changes;
         forEachTickPosition(scope, [&](const MidiEvent& event, std::int64_t tick) {
             if (const std::optional<std::uint32_t> microseconds = event.microsecondsPerQuarter())
-                changes.emplace_back(tick, *microseconds);
+                changes.push_back({tick, *microseconds});
         });
-        std::stable_sort(changes.begin(), changes.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        TempoMap tempoMap(m_header.division, microsecondsPerQuarterOf(StartingTempo));
-        for (const auto& [tick, microseconds] : changes)
-            tempoMap.changeAtTick(tick, microseconds);
+        const TempoMap tempoMap =
+            TempoMap::withChanges(m_header.division, microsecondsAtStart(), std::move(changes));
         forEachTickPosition(scope, [&](MidiEvent& event, std::int64_t tick) {
             event.timeSeconds = tempoMap.secondsAt(tick);
         });
@@ -173,7 +194,7 @@ void CMidiFile::timeEventsFromTicks()
 
 double CMidiFile::secondsPerTick()
 {
-    return palvero::secondsPerTick(m_header.division, microsecondsPerQuarterOf(StartingTempo));
+    return palvero::secondsPerTick(m_header.division, microsecondsAtStart());
 }
 
 void CMidiFile::restartIteration()
@@ -197,8 +218,8 @@ std::int32_t CMidiFile::eventIterator(std::int32_t& track, std::int32_t& event, 
             m_pairing.clear();
             continue;
         }
-        const std::optional<PairedNote> note =
-            m_pairing.take(events[static_cast<std::size_t>(event)]);
+        const MidiEvent& taken = events[static_cast<std::size_t>(event)];
+        const std::optional<PairedNote> note = m_pairing.take(taken.message(), taken.timeSeconds);
         ++event;
         if (note) {
             instrument = note->instrument;
@@ -246,7 +267,7 @@ std::int32_t CMidiFile::readFrom(const std::string& path)
 {
     std::optional<StandardMidiFile> file;
     try {
-        const framework::FileContent content = framework::readWholeFile(path, MidiStreamLimit);
+        const framework::FileContent content = readMidiFile(path);
         file = parseStandardMidiFile(content.bytes());
     } catch (const framework::FileException& failure) {
         return errorNumberOf(failure);
@@ -263,14 +284,7 @@ std::int32_t CMidiFile::readFrom(const std::string& path)
 std::int32_t CMidiFile::writeTo(const std::string& path)
 {
     sort();
-    const MidiBytes bytes = encodeStandardMidiFile(m_header, m_tracks);
-    try {
-        framework::saveWholeFile(
-            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const framework::FileException& failure) {
-        return errorNumberOf(failure);
-    }
-    return 0;
+    return saveMidiFile(path, encodeStandardMidiFile(m_header, m_tracks));
 }
 
 // The order of the rows is the contract with the clients, which call by position.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "automation/dispatch_object.h"
+#include "framework/file_exception.h"
+#include "framework/file_read.h"
 #include "midi/note_pairing.h"
 #include "midi/standard_midi_file.h"
 
@@ -16,6 +18,24 @@ namespace morvane::palvero {
 // note-off events, one track for each instrument's channel after a track of
 // time signature and tempo; the file's bytes are written and read whole; the
 // event iterator gives the notes of a file read back.
+// The tempo a file has until its first tempo event: 120 beats per minute.
+std::uint32_t microsecondsAtStart();
+
+// A new file's header: format 1, 384 ticks per quarter note.
+MidiFileHeader startingHeader();
+// The events of a new file's first track: a 4/4 time signature and the
+// tempo of 120 beats per minute, both at the start.
+std::vector<MidiEvent> firstTrackEvents();
+
+// The bytes of a MIDI file, read whole and read-only; a pipe or a device is
+// read up to a limit that no MIDI file reaches. Throws framework::FileException.
+framework::FileContent readMidiFile(const std::string& path);
+// Saves a MIDI file whole through the framework's save; 0, or the system's
+// error number.
+std::int32_t saveMidiFile(const std::string& path, std::span<const std::uint8_t> bytes);
+// The system's error number of a file failure, which the MIDI members give.
+std::int32_t errorNumberOf(const framework::FileException& failure);
+
 class CMidiFile final : public automation::DispatchObject
 {
 public:
@@ -79,9 +99,6 @@ protected:
     const automation::Guid& dispatchInterfaceId() const override { return DispatchInterfaceId; }
 
 private:
-    // Tempo events count for all tracks, but in a format-2 file, whose tracks
-    // are separate pieces, only for their own.
-    std::vector<std::span<CMidiTrack>> tempoScopes();
     void timeEventsFromTicks();
     void restartIteration();
 

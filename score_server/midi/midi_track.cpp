@@ -13,34 +13,21 @@ void CMidiTrack::sort()
 
 void CMidiTrack::write(MidiBytes& out) const
 {
-    out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
-    const std::size_t lengthAt = out.size() - 4;
-    for (const MidiEvent& event : m_events)
-        if (!event.isMeta(meta_type::EndOfTrack))
-            event.encode(out);
-    MidiEvent endOfTrack;
-    endOfTrack.setMeta(meta_type::EndOfTrack, {});
-    endOfTrack.encode(out);
-
-    const auto length = static_cast<std::uint32_t>(out.size() - lengthAt - 4);
-    for (std::size_t i = 0; i < 4; ++i)
-        out[lengthAt + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    appendTrackChunk(out, [this](MidiBytes& bytes) {
+        for (const MidiEvent& event : m_events)
+            if (!event.isMeta(meta_type::EndOfTrack))
+                event.encode(bytes);
+    });
 }
 
 CMidiTrack CMidiTrack::read(std::span<const std::uint8_t> chunk)
 {
     CMidiTrack track;
-    BufferByteSource source(chunk);
-    std::uint8_t runningStatus = 0;
-    while (!source.atEnd()) {
-        MidiEvent event{.data = {}};
-        if (readEvent(source, event, runningStatus) != 0)
-            break;
-        const bool ends = event.isMeta(meta_type::EndOfTrack);
-        track.m_events.push_back(std::move(event));
-        if (ends)
-            break;
-    }
+    forEachTrackMessage(chunk, [&track](std::int32_t deltaTicks, const MidiMessage& message) {
+        MidiEvent& event = track.m_events.emplace_back();
+        event.deltaTicks = deltaTicks;
+        event.setMessage(message);
+    });
     return track;
 }
 

@@ -8,6 +8,19 @@
 
 namespace morvane::palvero {
 
+// Appends a track chunk: "MTrk", its length, the events that
+// appendEvents(out) appends, and one end-of-track event.
+template <class AppendEvents> void appendTrackChunk(MidiBytes& out, AppendEvents appendEvents)
+{
+    out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+    const std::size_t lengthAt = out.size() - 4;
+    appendEvents(out);
+    encodeEvent(0, {midi_status::Meta, meta_type::EndOfTrack, {}}, out);
+    const auto length = static_cast<std::uint32_t>(out.size() - lengthAt - 4);
+    for (std::size_t i = 0; i < 4; ++i)
+        out[lengthAt + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+}
+
 // One track of a MIDI file: its events in list order.
 class CMidiTrack
 {

@@ -58,4 +58,15 @@ double decibelsOfVelocity(std::uint8_t velocity)
     return velocity * DecibelsPerVelocity;
 }
 
+std::optional<MidiNote> midiNoteOf(double instrument, double start, double length, double octave,
+                                   double decibels)
+{
+    const std::optional<std::uint8_t> channel = channelOfInstrument(instrument);
+    if (!channel || !std::isfinite(start) || !std::isfinite(length) || !std::isfinite(octave) ||
+        !std::isfinite(decibels))
+        return std::nullopt;
+    return MidiNote{*channel, keyOfOctave(octave), velocityOfDecibels(decibels), start,
+                    start + std::max(length, 0.0)};
+}
+
 } // namespace morvane::palvero

@@ -24,4 +24,20 @@ double octaveOfKey(std::uint8_t key);
 std::uint8_t velocityOfDecibels(double decibels);
 double decibelsOfVelocity(std::uint8_t velocity);
 
+// A note of the score as a MIDI file holds it: a note-on and a note-off on
+// its instrument's channel, with its key and velocity.
+struct MidiNote
+{
+    std::uint8_t channel;
+    std::uint8_t key;
+    std::uint8_t velocity;
+    double onSeconds;
+    double offSeconds;
+};
+
+// Nothing for a note that a MIDI file cannot hold: one of instrument below 1
+// or with a field that is not a finite number. A negative length counts as 0.
+std::optional<MidiNote> midiNoteOf(double instrument, double start, double length, double octave,
+                                   double decibels);
+
 } // namespace morvane::palvero

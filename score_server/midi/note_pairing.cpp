@@ -14,26 +14,26 @@ constexpr std::uint8_t MaxVelocity = 127;
 
 } // namespace
 
-std::optional<PairedNote> NotePairing::take(const MidiEvent& event)
+std::optional<PairedNote> NotePairing::take(const MidiMessage& message, double seconds)
 {
-    const bool noteOn = event.isChannelMessage(midi_status::NoteOn);
-    if (!noteOn && !event.isChannelMessage(midi_status::NoteOff))
+    const bool noteOn = message.isChannelMessage(midi_status::NoteOn);
+    if (!noteOn && !message.isChannelMessage(midi_status::NoteOff))
         return std::nullopt;
-    const std::uint8_t key = event.data[0];
-    const std::uint8_t velocity = event.data[1];
+    const std::uint8_t key = message.data[0];
+    const std::uint8_t velocity = message.data[1];
     if (key >= KeyCount)
         return std::nullopt;
 
     if (m_queues.empty())
         m_queues.resize(ChannelCount * KeyCount);
-    const std::size_t index = event.channel() * KeyCount + key;
+    const std::size_t index = message.channel() * KeyCount + key;
     Queue& queue = m_queues[index];
     if (noteOn && velocity != 0) {
         if (!queue.inUse) {
             queue.inUse = true;
             m_queuesInUse.push_back(index);
         }
-        queue.notes.push_back({event.timeSeconds, std::min(velocity, MaxVelocity)});
+        queue.notes.push_back({seconds, std::min(velocity, MaxVelocity)});
         return std::nullopt;
     }
     if (queue.first == queue.notes.size())
@@ -44,7 +44,7 @@ std::optional<PairedNote> NotePairing::take(const MidiEvent& event)
         queue.notes.clear();
         queue.first = 0;
     }
-    return PairedNote{event.channel() + 1.0, started.start, event.timeSeconds - started.start,
+    return PairedNote{message.channel() + 1.0, started.start, seconds - started.start,
                       octaveOfKey(key), decibelsOfVelocity(started.velocity)};
 }
 

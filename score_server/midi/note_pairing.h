@@ -23,11 +23,12 @@ struct PairedNote
 class NotePairing
 {
 public:
-    // Takes the events of a track one by one, in list order. A note-on of
-    // velocity above 0 waits; a note-off (or a note-on of velocity 0) ends the
-    // earliest waiting note-on of its channel and key and gives the note. A
-    // note-off that ends nothing and every other event give nothing.
-    std::optional<PairedNote> take(const MidiEvent& event);
+    // Takes the events of a track one by one, in list order, each with its
+    // time. A note-on of velocity above 0 waits; a note-off (or a note-on of
+    // velocity 0) ends the earliest waiting note-on of its channel and key
+    // and gives the note. A note-off that ends nothing and every other event
+    // give nothing.
+    std::optional<PairedNote> take(const MidiMessage& message, double seconds);
 
     // Forgets the waiting note-ons, as at the end of a track.
     void clear();

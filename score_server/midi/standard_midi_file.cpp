@@ -52,13 +52,13 @@ std::optional<Chunk> takeChunk(std::span<const std::uint8_t>& bytes)
 
 } // namespace
 
-std::optional<StandardMidiFile> parseStandardMidiFile(std::span<const std::uint8_t> bytes)
+std::optional<MidiFileChunks> findMidiFileChunks(std::span<const std::uint8_t> bytes)
 {
     const std::optional<Chunk> header = takeChunk(bytes);
     if (!header || !hasType(header->type, HeaderChunkType) || header->data.size() < HeaderLength)
         return std::nullopt;
 
-    StandardMidiFile file;
+    MidiFileChunks file;
     file.header.format = static_cast<std::int16_t>(bigEndian(header->data.subspan(0, 2)));
     const std::uint32_t trackCount = bigEndian(header->data.subspan(2, 2));
     file.header.division = static_cast<std::int16_t>(bigEndian(header->data.subspan(4, 2)));
@@ -67,9 +67,30 @@ std::optional<StandardMidiFile> parseStandardMidiFile(std::span<const std::uint8
         if (!chunk)
             break;
         if (hasType(chunk->type, TrackChunkType))
-            file.tracks.push_back(CMidiTrack::read(chunk->data));
+            file.tracks.push_back(chunk->data);
     }
     return file;
+}
+
+std::optional<StandardMidiFile> parseStandardMidiFile(std::span<const std::uint8_t> bytes)
+{
+    const std::optional<MidiFileChunks> chunks = findMidiFileChunks(bytes);
+    if (!chunks)
+        return std::nullopt;
+    StandardMidiFile file{chunks->header, {}};
+    file.tracks.reserve(chunks->tracks.size());
+    for (const std::span<const std::uint8_t> track : chunks->tracks)
+        file.tracks.push_back(CMidiTrack::read(track));
+    return file;
+}
+
+void appendHeaderChunk(MidiBytes& out, const MidiFileHeader& header, std::uint16_t trackCount)
+{
+    out.insert(out.end(), HeaderChunkType.begin(), HeaderChunkType.end());
+    appendBigEndian(out, HeaderLength, 4);
+    appendBigEndian(out, static_cast<std::uint16_t>(header.format), 2);
+    appendBigEndian(out, trackCount, 2);
+    appendBigEndian(out, static_cast<std::uint16_t>(header.division), 2);
 }
 
 MidiBytes encodeStandardMidiFile(const MidiFileHeader& header,
@@ -79,11 +100,19 @@ MidiBytes encodeStandardMidiFile(const MidiFileHeader& header,
         tracks.begin(), tracks.end(), [](const CMidiTrack& track) { return !track.isEmpty(); }));
     const std::int16_t format = header.format == 0 && written > 1 ? 1 : header.format;
 
-    MidiBytes out(HeaderChunkType.begin(), HeaderChunkType.end());
-    appendBigEndian(out, HeaderLength, 4);
-    appendBigEndian(out, static_cast<std::uint16_t>(format), 2);
-    appendBigEndian(out, written, 2);
-    appendBigEndian(out, static_cast<std::uint16_t>(header.division), 2);
+    // Room for the whole file first, so that every event is encoded straight
+    // into its place.
+    std::size_t largestSize = HeaderChunkType.size() + 4 + HeaderLength;
+    for (const CMidiTrack& track : tracks) {
+        if (track.isEmpty())
+            continue;
+        largestSize += ChunkPrefixLength + largestEncodedSize(0);
+        for (const MidiEvent& event : track.events())
+            largestSize += largestEncodedSize(event.data.size());
+    }
+    MidiBytes out;
+    out.reserve(largestSize);
+    appendHeaderChunk(out, {format, header.division}, static_cast<std::uint16_t>(written));
     for (const CMidiTrack& track : tracks)
         if (!track.isEmpty())
             track.write(out);

@@ -57,6 +57,17 @@ TempoMap::TempoMap(std::int16_t division, std::uint32_t microsecondsPerQuarter)
     m_segments.push_back(segmentFrom(0.0, 0.0, microsecondsPerQuarter));
 }
 
+TempoMap TempoMap::withChanges(std::int16_t division, std::uint32_t microsecondsPerQuarter,
+                               std::vector<TempoChange> changes)
+{
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    TempoMap map(division, microsecondsPerQuarter);
+    for (const TempoChange& change : changes)
+        map.changeAtTick(change.tick, change.microsecondsPerQuarter);
+    return map;
+}
+
 TempoMap::Segment TempoMap::segmentFrom(double tick, double seconds,
                                         std::uint32_t microsecondsPerQuarter) const
 {

@@ -16,6 +16,13 @@ std::int16_t usableDivision(std::int16_t division);
 // the ticks per quarter note.
 double secondsPerTick(std::int16_t division, std::uint32_t microsecondsPerQuarter);
 
+// A change of tempo at a tick position.
+struct TempoChange
+{
+    std::int64_t tick;
+    std::uint32_t microsecondsPerQuarter;
+};
+
 class TempoMap
 {
 public:
@@ -26,6 +33,10 @@ public:
     // A map with one tempo from the start. Under an SMPTE division the tempo,
     // and every change, has no effect.
     TempoMap(std::int16_t division, std::uint32_t microsecondsPerQuarter);
+    // A map with a tempo from the start and changes at tick positions, in
+    // any order; changes at one position count in the order given.
+    static TempoMap withChanges(std::int16_t division, std::uint32_t microsecondsPerQuarter,
+                                std::vector<TempoChange> changes);
 
     // Changes the tempo at a tick position or at a time in seconds; changes
     // must come in ascending order. A change at the position of the one

@@ -3,6 +3,8 @@
 // the lengths of meta and system-exclusive events are written this way.
 #pragma once
 
+#include "framework/large_blocks.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -10,7 +12,9 @@
 
 namespace morvane::palvero {
 
-using MidiBytes = std::vector<std::uint8_t>;
+// The bytes of a MIDI file or of parts of one; a whole file's lie in huge
+// pages where the kernel offers them.
+using MidiBytes = std::vector<std::uint8_t, framework::LargeBlockAllocator<std::uint8_t>>;
 
 // The largest value that four bytes hold, the most a Standard MIDI File allows.
 inline constexpr std::int32_t MaxVariableLength = 0x0FFFFFFF;
@@ -21,10 +25,8 @@ void appendVariableLength(MidiBytes& out, std::int64_t value);
 
 // Reads one quantity: bytes until one with its top bit clear, at most five.
 // The value is limited to the largest signed 32-bit integer. Gives nothing
-// when the source ends inside the quantity. The bytes read are appended to
-// `rawBytes` when it is given.
-template <class Source>
-std::optional<std::int32_t> readVariableLength(Source& source, MidiBytes* rawBytes = nullptr)
+// when the source ends inside the quantity.
+template <class Source> std::optional<std::int32_t> readVariableLength(Source& source)
 {
     constexpr int MaxBytes = 5;
     std::uint64_t value = 0;
@@ -32,8 +34,6 @@ std::optional<std::int32_t> readVariableLength(Source& source, MidiBytes* rawByt
         std::uint8_t byte = 0;
         if (!source.readByte(byte))
             return std::nullopt;
-        if (rawBytes)
-            rawBytes->push_back(byte);
         value = value * 128 + (byte & 0x7F);
         if ((byte & 0x80) == 0)
             break;

@@ -2,7 +2,7 @@
 
 #include "model/text_files.h"
 
-#include <iterator>
+#include <new>
 
 namespace morvane::palvero {
 
@@ -47,22 +47,36 @@ void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditi
     }
 }
 
+void reserveForText(NoteList& notes, std::int64_t bytes)
+{
+    // A note line is the letter i and a line end at the least.
+    constexpr std::int64_t SmallestNoteLine = 2;
+    if (bytes <= 0)
+        return;
+    try {
+        notes.reserve(notes.size() + static_cast<std::size_t>(bytes / SmallestNoteLine + 1));
+    } catch (const std::bad_alloc&) {
+        // The notes get their room as they come.
+    }
+}
+
 void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into)
 {
-    readTextFileLines(path, [&](std::string_view line) { readScoreLine(line, which, into); });
+    const framework::FileContent content = framework::readWholeFile(path, CsoundTextStreamLimit);
+    if (which == ScoreStatements::NotesAndFunctions)
+        reserveForText(into.notes, static_cast<std::int64_t>(content.size()));
+    TextLines lines(content.text());
+    std::string_view line;
+    while (lines.nextLine(line))
+        readScoreLine(line, which, into);
 }
 
 void addToScore(ScoreData& score, ScoreTextAdditions&& additions)
 {
     // Room for both first, so that a failing allocation leaves the score as it was.
+    additions.notes.shrinkToFit();
     score.functions.reserve(score.functions.size() + additions.functions.size());
-    if (score.notes.empty()) {
-        score.notes.swap(additions.notes);
-    } else {
-        score.notes.reserve(score.notes.size() + additions.notes.size());
-        score.notes.insert(score.notes.end(), std::make_move_iterator(additions.notes.begin()),
-                           std::make_move_iterator(additions.notes.end()));
-    }
+    score.notes.append(std::move(additions.notes));
     score.functions += additions.functions;
 }
 

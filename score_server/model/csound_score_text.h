@@ -2,7 +2,7 @@
 // and its special notes, and the reading of such text back into a score.
 #pragma once
 
-#include "model/note.h"
+#include "model/note_list.h"
 #include "model/score_data.h"
 
 #include <string>
@@ -31,7 +31,7 @@ enum class ScoreStatements
 // to append to its function statements.
 struct ScoreTextAdditions
 {
-    std::vector<CNote> notes;
+    NoteList notes;
     std::string functions;
 };
 
@@ -43,6 +43,11 @@ void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditi
 
 // Reads every line of a file, read whole first: a file failure adds nothing.
 void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into);
+
+// Makes room for the most notes a text of `bytes` bytes can hold, one to
+// each line that begins with "i", when that much can be had: pages that no
+// note takes are never touched, and addToScore() gives them back.
+void reserveForText(NoteList& notes, std::int64_t bytes);
 
 // Appends the notes and function statements to the score.
 void addToScore(ScoreData& score, ScoreTextAdditions&& additions);

@@ -2,15 +2,18 @@
 
 #include "framework/number_text.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace morvane::palvero {
 
 namespace {
 
-constexpr double StepTolerance = 1e-6;
 constexpr int PFieldDigits = 9;
 
 bool isSeparator(char c)
@@ -26,11 +29,94 @@ void CNote::setOpcode(std::string_view text)
         m_opcode = text.front();
 }
 
-double CNote::pField(std::int64_t index) const
+CNote::CNote(const CNote& other) : m_count(0), m_opcode(other.m_opcode)
 {
-    if (index < 0 || static_cast<std::uint64_t>(index) >= m_pFields.size())
-        return 0.0;
-    return m_pFields[static_cast<std::size_t>(index)];
+    assignPFields(other.pFields());
+}
+
+CNote::CNote(CNote&& other) noexcept : m_count(0), m_opcode(other.m_opcode)
+{
+    takeFieldsOf(other);
+}
+
+CNote& CNote::operator=(const CNote& other)
+{
+    if (this != &other) {
+        assignPFields(other.pFields());
+        m_opcode = other.m_opcode;
+    }
+    return *this;
+}
+
+CNote& CNote::operator=(CNote&& other) noexcept
+{
+    if (this != &other) {
+        releaseHeap();
+        m_opcode = other.m_opcode;
+        takeFieldsOf(other);
+    }
+    return *this;
+}
+
+void CNote::takeFieldsOf(CNote& other) noexcept
+{
+    // Inline values or the block of a long note, whichever the other holds.
+    std::memcpy(static_cast<void*>(m_inline), other.m_inline, sizeof m_inline);
+    m_count = other.m_count;
+    other.m_count = 0;
+}
+
+void CNote::releaseHeap() noexcept
+{
+    if (onHeap())
+        delete[] m_heap.values;
+    m_count = 0;
+}
+
+void CNote::resizePFields(std::size_t count)
+{
+    if (count > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    const auto newCount = static_cast<std::uint32_t>(count);
+    if (count <= InlineCapacity) {
+        if (onHeap()) {
+            const double* kept = m_heap.values;
+            std::copy_n(kept, count, m_inline);
+            delete[] kept;
+        }
+        std::fill(m_inline + std::min<std::size_t>(m_count, count), m_inline + count, 0.0);
+        m_count = newCount;
+        return;
+    }
+    if (onHeap() && count <= m_heap.capacity) {
+        if (count > m_count)
+            std::fill(m_heap.values + m_count, m_heap.values + count, 0.0);
+        m_count = newCount;
+        return;
+    }
+    // Growing one at a time, as parsing does, doubles the block.
+    const std::size_t capacity = std::max(count, 2 * std::size_t{m_count});
+    auto* grown = new double[capacity];
+    const std::span<const double> kept = pFields();
+    std::copy(kept.begin(), kept.end(), grown);
+    std::fill(grown + kept.size(), grown + count, 0.0);
+    releaseHeap();
+    m_heap = {grown, capacity};
+    m_count = newCount;
+}
+
+void CNote::appendPField(double value)
+{
+    const std::size_t position = m_count;
+    resizePFields(position + 1);
+    values()[position] = value;
+}
+
+void CNote::assignPFields(std::span<const double> source)
+{
+    resizePFields(0);
+    resizePFields(source.size());
+    std::copy(source.begin(), source.end(), values());
 }
 
 void CNote::setPField(std::int64_t index, double value)
@@ -38,16 +124,16 @@ void CNote::setPField(std::int64_t index, double value)
     if (index < 0)
         return;
     const auto position = static_cast<std::size_t>(index);
-    if (position >= m_pFields.size())
-        m_pFields.resize(position + 1, 0.0);
-    m_pFields[position] = value;
+    if (position >= m_count)
+        resizePFields(position + 1);
+    values()[position] = value;
 }
 
 void CNote::appendText(std::string& out) const
 {
     out += m_opcode;
     out += ' ';
-    for (double value : m_pFields) {
+    for (const double value : pFields()) {
         out += ' ';
         framework::appendGeneral(out, value, PFieldDigits);
     }
@@ -57,10 +143,10 @@ void CNote::appendTextTempered(std::string& out, double divisions) const
 {
     out += m_opcode;
     out += ' ';
-    for (std::size_t i = 0; i < m_pFields.size(); ++i) {
+    const std::span<const double> fields = pFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
         out += ' ';
-        const double value =
-            i == OctaveField ? temperedPitch(m_pFields[i], divisions) : m_pFields[i];
+        const double value = i == OctaveField ? temperedPitch(fields[i], divisions) : fields[i];
         framework::appendGeneral(out, value, PFieldDigits);
     }
 }
@@ -81,7 +167,9 @@ std::string CNote::textTempered(double divisions) const
 
 void CNote::setText(std::string_view text)
 {
-    m_pFields.clear();
+    // The numbers of a plain note are gathered here and stored at once.
+    std::array<double, InlineCapacity> first;
+    std::size_t count = 0;
     std::size_t position = 0;
     while (position < text.size()) {
         while (position < text.size() && isSeparator(text[position]))
@@ -89,23 +177,22 @@ void CNote::setText(std::string_view text)
         std::size_t end = position;
         while (end < text.size() && !isSeparator(text[end]))
             ++end;
-        if (end > position)
-            m_pFields.push_back(
-                framework::parseLeadingDouble(text.substr(position, end - position)));
+        if (end > position) {
+            const double value =
+                framework::parseLeadingDouble(text.substr(position, end - position));
+            if (count < InlineCapacity) {
+                first[count] = value;
+            } else {
+                if (count == InlineCapacity)
+                    assignPFields(first);
+                appendPField(value);
+            }
+            ++count;
+        }
         position = end;
     }
-}
-
-double temperedPitch(double pitch, double divisions)
-{
-    const double steps = pitch * divisions;
-    if (divisions == 0.0 || !std::isfinite(steps))
-        return pitch;
-    const double truncated = std::trunc(steps + std::copysign(StepTolerance, steps));
-    if (truncated < std::numeric_limits<std::int32_t>::min() ||
-        truncated > std::numeric_limits<std::int32_t>::max())
-        return pitch;
-    return static_cast<double>(static_cast<std::int32_t>(truncated)) / divisions;
+    if (count <= InlineCapacity)
+        assignPFields(std::span(first.data(), count));
 }
 
 } // namespace morvane::palvero

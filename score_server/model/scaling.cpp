@@ -1,6 +1,8 @@
 #include "model/scaling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morvane::palvero {
 
@@ -19,15 +21,24 @@ void scaleFindActual(ScoreData& score)
     std::array<double, CNote::DimensionCount> maximum;
     minimum.fill(LargestFloat);
     maximum.fill(-LargestFloat);
-    for (const CNote& note : score.notes) {
-        // The p-fields read directly: this loop runs over every note on every paint.
-        const std::vector<double>& fields = note.pFields();
+    const auto include = [&](const double* values) {
         for (std::size_t d = 0; d < CNote::DimensionCount; ++d) {
-            const double value = d < fields.size() ? fields[d] : 0.0;
-            if (value <= minimum[d])
-                minimum[d] = value;
-            if (maximum[d] <= value)
-                maximum[d] = value;
+            if (values[d] <= minimum[d])
+                minimum[d] = values[d];
+            if (maximum[d] <= values[d])
+                maximum[d] = values[d];
+        }
+    };
+    // Read through a constant list, so that the notes count as unchanged.
+    // This loop runs over every note on every paint that follows a change.
+    for (const CNote& note : std::as_const(score.notes)) {
+        const std::span<const double> fields = note.pFields();
+        if (fields.size() >= CNote::DimensionCount) {
+            include(fields.data());
+        } else {
+            std::array<double, CNote::DimensionCount> values{};
+            std::copy(fields.begin(), fields.end(), values.begin());
+            include(values.data());
         }
     }
     for (std::size_t d = 0; d < CNote::DimensionCount; ++d) {
@@ -52,9 +63,9 @@ void scaleActualToTarget(ScoreData& score)
         targetMinimum[d] = score.targetMinimum.pField(index);
     }
     for (CNote& note : score.notes) {
-        std::vector<double>& fields = note.pFields();
-        if (fields.size() < CNote::DimensionCount)
-            fields.resize(CNote::DimensionCount, 0.0);
+        if (note.pFieldCount() < CNote::DimensionCount)
+            note.resizePFields(CNote::DimensionCount);
+        const std::span<double> fields = note.pFields();
         for (std::size_t d = 0; d < CNote::DimensionCount; ++d)
             fields[d] = (fields[d] - actualMinimum[d]) * ratio[d] + targetMinimum[d];
     }

@@ -36,20 +36,20 @@ std::size_t readListCount(ArchiveReader& archive, List& list, std::uint64_t smal
 
 void storeNote(ArchiveWriter& archive, const CNote& note)
 {
-    const std::vector<double>& fields = note.pFields();
+    const std::span<const double> fields = note.pFields();
     archive.writeByte(RecordVersion);
     archive.writeByte(static_cast<std::uint8_t>(note.opcode()));
     archive.writeCount(fields.size());
-    archive.writeBytes(fields.data(), fields.size() * sizeof(double));
+    archive.writeBytes(fields.data(), fields.size_bytes());
 }
 
 void loadNote(ArchiveReader& archive, CNote& note)
 {
     archive.readByte(); // the record version tells nothing
     note.setOpcode(static_cast<char>(archive.readByte()));
-    std::vector<double>& fields = note.pFields();
-    fields.resize(static_cast<std::size_t>(archive.readCount(sizeof(double))));
-    archive.readBytes(fields.data(), fields.size() * sizeof(double));
+    note.resizePFields(static_cast<std::size_t>(archive.readCount(sizeof(double))));
+    const std::span<double> fields = note.pFields();
+    archive.readBytes(fields.data(), fields.size_bytes());
 }
 
 void storeInstrument(ArchiveWriter& archive, const CInstrument& instrument)

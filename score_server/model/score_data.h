@@ -2,6 +2,7 @@
 
 #include "model/instrument.h"
 #include "model/note.h"
+#include "model/note_list.h"
 
 #include <cstdint>
 #include <string>
@@ -42,7 +43,7 @@ struct ScoreData
     CNote targetRange;
     std::vector<CInstrument> instruments;
     std::vector<std::string> arrangement;
-    std::vector<CNote> notes;
+    NoteList notes;
 
     // Resets everything to the defaults but the other options, the special
     // notes and the actual extent; the file name is numbered by `counter`.

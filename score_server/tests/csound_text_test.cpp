@@ -3,6 +3,7 @@
 #include "model/csound_command.h"
 #include "model/csound_orchestra_text.h"
 #include "score.h"
+#include "tests/note_fields.h"
 
 #include <climits>
 #include <filesystem>
@@ -16,6 +17,7 @@ using namespace morvane;
 using namespace morvane::palvero;
 using framework::RecordingUiServices;
 using framework::UiCallKind;
+using morvane::palvero::test_support::fieldsOf;
 
 namespace {
 
@@ -179,9 +181,9 @@ TEST_F(CsoundText, ScoreReaderTakesNotesAndFunctionsAndAddsThemAgain)
     ASSERT_EQ(m_score->importScore(file("mixed.sco")), 0);
     const auto& notes = m_score->data().notes;
     ASSERT_EQ(notes.size(), 3u);
-    EXPECT_EQ(notes[0].pFields(), (std::vector<double>{9, 9, 9, 9, 9, 9}));
-    EXPECT_EQ(notes[1].pFields(), (std::vector<double>{1, 0, 4, 8.5, 70, 0, 0.25}));
-    EXPECT_EQ(notes[2].pFields(), (std::vector<double>{3, 1, 2}));
+    EXPECT_EQ(fieldsOf(notes[0]), (std::vector<double>{9, 9, 9, 9, 9, 9}));
+    EXPECT_EQ(fieldsOf(notes[1]), (std::vector<double>{1, 0, 4, 8.5, 70, 0, 0.25}));
+    EXPECT_EQ(fieldsOf(notes[2]), (std::vector<double>{3, 1, 2}));
     EXPECT_EQ(notes[2].opcode(), 'i');
     EXPECT_EQ(m_score->functions(), "f9 0 8 10 1\r\nf1 0 4096 10 1\r\nf2 0 16 7 0 16 1\r\n");
     expectOneWaitCursor();
@@ -225,9 +227,9 @@ TEST_F(CsoundText, LinesLongerThanAnyBufferAreReadWhole)
     ASSERT_EQ(m_score->importScore(file("long.sco")), 0);
     const auto& notes = m_score->data().notes;
     ASSERT_EQ(notes.size(), 3u);
-    ASSERT_EQ(notes[1].pFields().size(), FieldCount);
+    ASSERT_EQ(notes[1].pFieldCount(), FieldCount);
     EXPECT_EQ(notes[1].pFields().back(), 2.0);
-    EXPECT_EQ(notes[2].pFields(), (std::vector<double>{2, 0, 1}));
+    EXPECT_EQ(fieldsOf(notes[2]), (std::vector<double>{2, 0, 1}));
 }
 
 TEST_F(CsoundText, ArrangementReadsBackWithNamesFromTheirCommentLines)

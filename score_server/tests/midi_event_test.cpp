@@ -53,7 +53,7 @@ TEST(MidiVariableLength, WritesTheShortestFormAndHoldsValuesToWhatFourBytesCarry
     for (const auto& c : cases) {
         MidiBytes out;
         appendVariableLength(out, c.value);
-        EXPECT_EQ(out, c.bytes) << c.value;
+        EXPECT_EQ(ByteList(out.begin(), out.end()), c.bytes) << c.value;
     }
 }
 
@@ -76,9 +76,7 @@ TEST(MidiVariableLength, ReadsAtMostFiveBytes)
     for (const auto& c : cases) {
         BufferByteSource source(c.bytes);
         EXPECT_EQ(readVariableLength(source), c.value);
-        MidiBytes rest;
-        source.readBytes(rest, c.bytes.size());
-        EXPECT_EQ(rest.size(), c.bytesLeft);
+        EXPECT_EQ(c.bytes.size() - source.position(), c.bytesLeft);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "midi/midi_file.h"
 #include "midi_test_support.h"
 #include "score.h"
+#include "tests/note_fields.h"
 
 #include <cerrno>
 #include <cmath>
@@ -17,6 +18,7 @@ using namespace morvane::automation;
 using namespace morvane::palvero;
 using namespace morvane::palvero::test_support;
 using framework::test_support::TemporaryDirectory;
+using morvane::palvero::test_support::fieldsOf;
 
 namespace {
 
@@ -36,7 +38,7 @@ std::vector<Note> notesOf(CScore& score)
 {
     std::vector<Note> notes;
     for (const CNote& note : score.data().notes)
-        notes.push_back(note.pFields());
+        notes.push_back(fieldsOf(note));
     return notes;
 }
 
@@ -258,6 +260,52 @@ TEST(MidiExport, ARoundTripKeepsEveryKeyVelocityAndTick)
               readFileBytes(directory.file("first.mid")));
 }
 
+// ExportMidi encodes the notes straight into the file's bytes; they are the
+// bytes, to the last one, that the file object writes after a NoteAdd of
+// each note.
+TEST(MidiExport, WritesWhatTheFileObjectWrites)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<Note>> scores = {
+        {},
+        {{1, 0, 1, 8, 80, 0}, {2, 0.5, 0.25, 8.25, 96, 0}},
+        // equal times, zero and negative lengths, overlaps on one key
+        {{1, 1, 0, 8, 60, 0}, {1, 1, 1, 8, 60, 0}, {1, 0.5, -2, 7, 50, 0}, {1, 1, 0.5, 8, 70, 0}},
+        // instruments past 16 fold onto the channels; notes a file cannot hold
+        {{17, 2, 1, 9, 40, 0},
+         {1, 2, 1, 9, 40, 0},
+         {0.5, 1, 1, 8, 60, 0},
+         {3, infinity, 1, 8, 60, 0}},
+        // times beyond the largest tick
+        {{4, 1e9, 1, 8, 60, 0}, {4, 0, 1e12, 8, 60, 0}},
+    };
+    std::uint32_t state = 99;
+    const auto next = [&state](double low, double high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * (state >> 8) / double(1u << 24);
+    };
+    std::vector<Note>& many = scores.emplace_back();
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({std::trunc(next(1, 20)), std::trunc(next(0, 400)) / 8, next(0, 2),
+                        next(4, 10), next(0, 100), 0});
+
+    TemporaryDirectory directory;
+    for (std::size_t s = 0; s < scores.size(); ++s) {
+        Ref<CScore> score = newScore();
+        Ref<CMidiFile> file = newFile();
+        for (const Note& note : scores[s]) {
+            score->noteAdd(note[0], note[1], note[2], note[3], note[4], note[5]);
+            file->noteAdd(note[0], note[1], note[2], note[3], note[4]);
+        }
+        ASSERT_EQ(score->exportMidi(directory.file("score.mid")), 0);
+        ASSERT_EQ(file->open(directory.file("file.mid")), 0);
+        ASSERT_EQ(file->write(), 0);
+        EXPECT_EQ(readFileBytes(directory.file("score.mid")),
+                  readFileBytes(directory.file("file.mid")))
+            << "score " << s;
+    }
+}
+
 TEST(MidiExport, FailuresGiveTheSystemErrorNumber)
 {
     TemporaryDirectory directory;
@@ -384,6 +432,54 @@ TEST(MidiImport, TimeFollowsTheDivisionAndTheTempoEvents)
         ASSERT_EQ(notes.size(), c.lengths.size()) << c.name;
         for (std::size_t i = 0; i < notes.size(); ++i)
             EXPECT_NEAR(notes[i][2], c.lengths[i], 1e-12) << c.name;
+    }
+}
+
+// ImportMidi reads the notes straight from the file's bytes; they are the
+// notes, in order and to the last bit, that the file object's Read and
+// EventIterator give.
+TEST(MidiImport, GivesTheNotesOfTheFileObjectsIterator)
+{
+    const ByteList tempoOf60 = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};
+    // Tempo changes in the first track and in a note track, running status,
+    // a note-on of velocity 0 as note-off, a note left waiting at the end.
+    const ByteList tempoTrack = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x81, 0x40, 0xFF,
+                                 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    const ByteList runningTrack = {0x00, 0x90, 0x3C, 0x40, 0x83, 0x00, 0x80, 0x3C, 0x40, 0x00,
+                                   0x90, 0x3E, 0x50, 0x60, 0x3E, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const ByteList changingTrack = {0x00, 0x91, 0x40, 0x30, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0,
+                                    0x90, 0x40, 0x81, 0x40, 0x30, 0x00, 0x91, 0x41, 0x20};
+    const struct
+    {
+        const char* name;
+        ByteList file;
+    } cases[] = {
+        {"format 1 with tempo changes", header(1, 3, 96) + chunk("MTrk", tempoTrack) +
+                                            chunk("MTrk", runningTrack) +
+                                            chunk("MTrk", changingTrack)},
+        {"format 2",
+         header(2, 2, 96) + chunk("MTrk", tempoOf60 + NoteTrack) + chunk("MTrk", runningTrack)},
+        {"frames", header(1, 2, 0xE728) + chunk("MTrk", tempoTrack) + chunk("MTrk", runningTrack)},
+        {"cut short", header(1, 2, 96) + chunk("MTrk", runningTrack) +
+                          chunk("MTrk", {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C}, 100)},
+        {"foreign format 0", readFileBytes(dataFile("foreign_format0.mid"))},
+        {"foreign format 1", readFileBytes(dataFile("foreign_format1.mid"))},
+    };
+    TemporaryDirectory directory;
+    for (const auto& c : cases) {
+        const std::string path = directory.file("compared.mid");
+        writeFileBytes(path, c.file);
+        Ref<CMidiFile> file = newFile();
+        ASSERT_EQ(file->open(path), 0);
+        ASSERT_EQ(file->read(), 0) << c.name;
+        std::vector<Note> expected = iterate(*file);
+        for (Note& note : expected)
+            note.push_back(0.0);
+        ASSERT_FALSE(expected.empty()) << c.name;
+
+        Ref<CScore> score = newScore();
+        ASSERT_EQ(score->importMidi(path), 0) << c.name;
+        EXPECT_EQ(notesOf(*score), expected) << c.name;
     }
 }
 

@@ -1,16 +1,18 @@
 #include "model/function_record.h"
 #include "model/note.h"
+#include "tests/note_fields.h"
 
 #include <clocale>
 #include <gtest/gtest.h>
 
 using namespace morvane::palvero;
+using morvane::palvero::test_support::fieldsOf;
 
 TEST(Note, FreshNoteAndItsText)
 {
     CNote note;
     EXPECT_EQ(note.opcode(), 'i');
-    EXPECT_EQ(note.pFields(), std::vector<double>(6, 0.0));
+    EXPECT_EQ(fieldsOf(note), std::vector<double>(6, 0.0));
     EXPECT_EQ(note.text(), "i  0 0 0 0 0 0");
     EXPECT_EQ(CNote(1, 0.5, 2, 8.25, 70, 0).text(), "i  1 0.5 2 8.25 70 0");
 }
@@ -40,7 +42,7 @@ TEST(Note, ParsingSplitsAtBlanksLineEndsAndTheLetterI)
         CNote note;
         note.setOpcode('q');
         note.setText(c.text);
-        EXPECT_EQ(note.pFields(), c.fields) << c.text;
+        EXPECT_EQ(fieldsOf(note), c.fields) << c.text;
         EXPECT_EQ(note.opcode(), 'q');
     }
 }
@@ -59,13 +61,47 @@ TEST(Note, PFieldAccessGrowsOnWriteAndIgnoresNegativeIndexes)
     CNote note;
     note.setText("1 2");
     note.setPan(0.5);
-    EXPECT_EQ(note.pFields(), (std::vector<double>{1, 2, 0, 0, 0, 0.5}));
+    EXPECT_EQ(fieldsOf(note), (std::vector<double>{1, 2, 0, 0, 0, 0.5}));
     EXPECT_EQ(note.pField(6), 0.0);
     note.setPField(8, 9.0);
-    EXPECT_EQ(note.pFields().size(), 9u);
+    EXPECT_EQ(note.pFieldCount(), 9u);
     note.setPField(-1, 5.0);
-    EXPECT_EQ(note.pFields().size(), 9u);
+    EXPECT_EQ(note.pFieldCount(), 9u);
     EXPECT_EQ(note.pField(-1), 0.0);
+}
+
+// A note holds up to six p-fields in itself and more in a block of its own:
+// copies, moves and changes of length across six keep every value.
+TEST(Note, PFieldsSurviveCopiesMovesAndChangesOfLength)
+{
+    for (const std::size_t count : {0, 3, 6, 7, 20}) {
+        CNote note;
+        note.resizePFields(count);
+        for (std::size_t i = 0; i < count; ++i)
+            note.setPField(static_cast<std::int64_t>(i), i + 0.5);
+        const std::vector<double> expected = fieldsOf(note);
+        ASSERT_EQ(expected.size(), count);
+
+        CNote copy = note;
+        CNote moved = std::move(copy);
+        CNote assigned(1, 2, 3, 4, 5, 6);
+        assigned = moved;
+        EXPECT_EQ(fieldsOf(assigned), expected) << count;
+        CNote moveAssigned;
+        moveAssigned.setPField(11, 1.0);
+        moveAssigned = std::move(moved);
+        EXPECT_EQ(fieldsOf(moveAssigned), expected) << count;
+        EXPECT_EQ(fieldsOf(note), expected) << count;
+
+        moveAssigned.setPField(30, 7.0);
+        ASSERT_EQ(moveAssigned.pFieldCount(), 31u);
+        EXPECT_EQ(moveAssigned.pField(30), 7.0);
+        moveAssigned.resizePFields(count);
+        EXPECT_EQ(fieldsOf(moveAssigned), expected) << count;
+        moveAssigned.resizePFields(2);
+        EXPECT_EQ(moveAssigned.pField(1), count > 1 ? 1.5 : 0.0) << count;
+        EXPECT_EQ(moveAssigned.pField(2), 0.0) << count;
+    }
 }
 
 TEST(Note, OpcodeTakesTheFirstCharacterAndIgnoresEmptyText)

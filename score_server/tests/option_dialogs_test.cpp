@@ -1,6 +1,7 @@
 #include "dialog_test_support.h"
 #include "framework/widgets/program_icon.h"
 #include "score_window_fixture.h"
+#include "tests/note_fields.h"
 #include "window/about_dialog.h"
 #include "window/dialog_commands.h"
 
@@ -12,6 +13,7 @@ using namespace morvane;
 using namespace morvane::palvero;
 using namespace morvane::palvero::test_support;
 using framework::UiCallKind;
+using morvane::palvero::test_support::fieldsOf;
 
 namespace {
 
@@ -94,7 +96,7 @@ TEST_F(EditNotesDialogTest, AnEmptyScoreShowsNothingUntilANoteIsAdded)
     }});
     openEditNotes();
     ASSERT_EQ(score->data().notes.size(), 1u);
-    EXPECT_EQ(score->data().notes[0].pFields(), std::vector<double>(6, 0.0));
+    EXPECT_EQ(fieldsOf(score->data().notes[0]), std::vector<double>(6, 0.0));
 }
 
 TEST_F(EditNotesDialogTest, NavigationStoresTheNoteShownAndStaysInsideTheNotes)
@@ -116,7 +118,7 @@ TEST_F(EditNotesDialogTest, NavigationStoresTheNoteShownAndStaysInsideTheNotes)
         click(dialog, Ok);
     }});
     openEditNotes();
-    EXPECT_EQ(score->data().notes[2].pFields(), std::vector<double>(6, 3.0));
+    EXPECT_EQ(fieldsOf(score->data().notes[2]), std::vector<double>(6, 3.0));
 }
 
 TEST_F(EditNotesDialogTest, TypedNoteNumbersAreHeldInsideTheNotesAndDropTheEdit)

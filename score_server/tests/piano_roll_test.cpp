@@ -62,30 +62,103 @@ std::set<int> tealColumns(const QImage& image, int row)
 
 } // namespace
 
-// Three notes on 40 × 20 pixels, worked out by hand. Instruments 1 to 3,
+// Four notes on 40 × 20 pixels, worked out by hand. Instruments 1 to 3,
 // starts 0 to 15, lengths 5 to 10: time span 15 + 5 = 20 s, 2 pixels a
 // second; octaves 8 to 10: 10 pixels an octave; 60 to 80 decibels.
 TEST(PianoRoll, DrawsGridOctaveLinesAndNotesOfASmallScore)
 {
     ScoreData score = scoreWith({
-        CNote(1, 0, 5, 8.0, 60, 0),    // lowest instrument and loudness: 0x000080
-        CNote(3, 10, 10, 10.0, 80, 0), // highest of both: red 128, green and blue 255
+        CNote(1, 0, 5, 8.0, 60, 0),    // the lowest pitch: on the bottom edge, outside
+        CNote(3, 10, 10, 10.0, 80, 0), // highest instrument and loudness: 255 and 255
         CNote(2, 15, 5, 9.3, 70, 0),   // tempered to 9.25: 12.5 pixels up
+        CNote(1, 5, 5, 8.5, 60, 0),    // lowest instrument and loudness: 0x000080
     });
     const QImage expected = picture(40, 20,
                                     {
                                         {19, 0, 40, Red},  // octave 8, on the bottom edge
                                         {10, 0, 40, Teal}, // octave 9
                                         {0, 0, 40, Teal},  // octave 10
-                                        {19, 0, 10, qRgb(128, 0, 0)},
                                         {0, 20, 40, qRgb(128, 255, 255)},
                                         {8, 30, 40, qRgb(128, 127, 127)},
+                                        {15, 10, 20, qRgb(128, 0, 0)},
                                     },
                                     {0, 20});
     expectSamePixels(renderPianoRoll(score, 40, 20), expected);
     // The display computed the actual extent, as every paint does.
     EXPECT_EQ(score.actualRange.start(), 15);
     EXPECT_EQ(score.actualMinimum.octave(), 8);
+}
+
+// The loudest note of the highest instrument takes 255 in both channels,
+// also where a 255th of the range has no exact binary form (25, 29, 50, 100).
+TEST(PianoRoll, TheTopOfEachColourRangeGives255)
+{
+    for (const double range : {25.0, 29.0, 50.0, 100.0}) {
+        ScoreData score =
+            scoreWith({CNote(1, 0, 10, 7, 20, 0), CNote(1 + range, 10, 20, 9, 20 + range, 0)});
+        const QImage image = renderPianoRoll(score, 40, 20);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixel(30, 0), qRgb(128, 255, 255)) << range;
+    }
+}
+
+// Notes drawn later cover the ones before them wherever they overlap, also
+// where a note is painted between two of another colour.
+TEST(PianoRoll, LaterNotesCoverEarlierOnes)
+{
+    // Starts 0 to 30, lengths 10 to 20: span 40 s on 40 pixels; octaves 7 to
+    // 9 on 20 rows, so that octave 8.5 lies on row 5.
+    ScoreData score = scoreWith({
+        CNote(1, 0, 10, 7, 60, 0), CNote(1, 30, 10, 9, 80, 0),
+        CNote(1, 2, 20, 8.5, 60, 0),  // columns 2 to 21
+        CNote(2, 8, 15, 8.5, 70, 0),  // columns 8 to 22, over the first
+        CNote(1, 11, 10, 8.5, 60, 0), // columns 11 to 20, over the second
+        CNote(2, 20, 10, 8.5, 70, 0), // columns 20 to 29, over the third
+    });
+    const QImage image = renderPianoRoll(score, 40, 20);
+    ASSERT_FALSE(image.isNull());
+    const QRgb first = qRgb(128, 0, 0);
+    const QRgb second = qRgb(128, 255, 127);
+    for (int x = 0; x < 40; ++x) {
+        const QRgb expected = x == 0 || x == 30   ? Teal
+                              : x >= 2 && x < 8   ? first
+                              : x >= 8 && x < 11  ? second
+                              : x >= 11 && x < 20 ? first
+                              : x >= 20 && x < 30 ? second
+                                                  : Black;
+        EXPECT_EQ(image.pixel(x, 5), expected) << "column " << x;
+    }
+}
+
+// A paint of a strip of columns, which finds its notes through the index by
+// start, draws that strip as the whole picture does, also after the notes
+// changed.
+TEST(PianoRoll, AStripShowsWhatTheWholePictureShowsThere)
+{
+    ScoreData score;
+    score.initialize(0);
+    std::uint32_t state = 7;
+    const auto next = [&state](double low, double high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * (state >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < 3000; ++i)
+        score.notes.emplace_back(next(1, 5), next(0, 100), next(0, 8), next(6, 9), next(40, 80), 0);
+
+    PianoRoll pianoRoll;
+    for (int change = 0; change < 2; ++change) {
+        const QImage whole = renderPianoRoll(score, 300, 120);
+        for (const auto& [first, end] : {std::pair{0, 10}, {37, 120}, {150, 151}, {290, 300}}) {
+            const QImage& strip = pianoRoll.render(score, 300, 120, first, end);
+            ASSERT_FALSE(strip.isNull());
+            for (int y = 0; y < 120; ++y)
+                for (int x = first; x < end; ++x)
+                    ASSERT_EQ(strip.pixel(x, y), whole.pixel(x, y))
+                        << "at x " << x << ", y " << y << " after " << change << " changes";
+        }
+        score.notes[1234].setStart(50);
+        score.notes.erase(score.notes.begin() + 17);
+    }
 }
 
 TEST(PianoRoll, UntemperedPitchIsDrawnAsStored)
@@ -168,17 +241,33 @@ TEST(PianoRoll, NotesTooShortForOnePixelDrawNothing)
         EXPECT_NE(qRed(image.pixel(x, 5)), 128) << "column " << x;
 }
 
-TEST(PianoRoll, NotesStartingAtTheRightEdgeAreDrawnOnTheLastColumn)
+// Pixels outside the bitmap are not drawn, nor moved onto its edge: a note
+// at the lowest pitch lies just below the last row, one that starts where
+// the time span ends just right of the last column, and a note tempered
+// below the lowest pitch further down.
+TEST(PianoRoll, NotesOnTheEdgesOfTheExtentAreLeftOutside)
 {
-    // All lengths alike: the time span ends where the last note starts.
-    ScoreData score = scoreWith({CNote(1, 0, 2, 7, 60, 0), CNote(2, 20, 2, 9, 80, 0)});
-    const QImage image = renderPianoRoll(score, 40, 20);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.pixel(39, 0), qRgb(128, 255, 255));
-    EXPECT_EQ(image.pixel(38, 0), Teal); // the octave 9 line
-    EXPECT_EQ(image.pixel(0, 19), qRgb(128, 0, 0));
-    EXPECT_EQ(image.pixel(3, 19), qRgb(128, 0, 0));
-    EXPECT_EQ(image.pixel(4, 19), Teal); // the octave 7 line
+    const struct
+    {
+        const char* name;
+        ScoreData score;
+        int x;
+        int y; // where the note would have been moved to
+    } cases[] = {
+        {"lowest pitch", scoreWith({CNote(1, 0, 10, 7.5, 60, 0), CNote(1, 5, 10, 9, 60, 0)}), 5,
+         19},
+        // All lengths alike: the time span ends where the last note starts.
+        {"starting at the end", scoreWith({CNote(1, 0, 2, 7.5, 60, 0), CNote(2, 20, 2, 9, 80, 0)}),
+         39, 0},
+        {"tempered below", scoreWith({CNote(1, 0, 10, 8.04, 60, 0), CNote(1, 5, 10, 9, 60, 0)}), 5,
+         19},
+    };
+    for (const auto& entry : cases) {
+        ScoreData score = entry.score;
+        const QImage image = renderPianoRoll(score, 40, 20);
+        ASSERT_FALSE(image.isNull()) << entry.name;
+        EXPECT_NE(qRed(image.pixel(entry.x, entry.y)), 128) << entry.name;
+    }
 }
 
 TEST(PianoRoll, ExtremeValuesNeitherHangNorDrawOutside)

@@ -83,6 +83,6 @@ TEST(Scaling, ShortNotesAreRescaledAsZerosFilledIn)
     ScoreData score = scoreWith({CNote(1, 0, 1, 7, 60, 0), CNote()});
     score.notes[1].setText("2 4");
     scaleActualToTarget(score);
-    EXPECT_EQ(score.notes[1].pFields().size(), 6u);
+    EXPECT_EQ(score.notes[1].pFieldCount(), 6u);
     EXPECT_EQ(score.notes[1].start(), 240);
 }

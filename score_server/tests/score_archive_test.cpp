@@ -6,6 +6,7 @@
 #include "midi/midi_file.h"
 #include "model/score_archive.h"
 #include "score.h"
+#include "tests/note_fields.h"
 
 #include <bit>
 #include <cerrno>
@@ -27,6 +28,7 @@ using framework::FileException;
 using framework::RecordingUiServices;
 using framework::UiCallKind;
 using framework::test_support::TemporaryDirectory;
+using morvane::palvero::test_support::fieldsOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -245,17 +247,17 @@ TEST(ScoreArchive, EveryFieldIsReadFromItsPlaceAndWrittenBackAlike)
     EXPECT_EQ(score.divisionsPerOctave, 19.0);
     EXPECT_EQ(score.functions, "f1 0 4096 10 1\r\nf2 0 1024 7 0 1024 1");
     EXPECT_EQ(score.testScore, "i1 0 1");
-    EXPECT_EQ(score.actualMinimum.pFields(), (std::vector<double>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(score.actualRange.pFields(), (std::vector<double>{7, 8, 9, 10, 11, 12}));
-    EXPECT_EQ(score.targetMinimum.pFields(), (std::vector<double>{2, 1, 0.5, 7, 40, -1}));
-    EXPECT_EQ(score.targetRange.pFields(), (std::vector<double>{3, 100, 2, 5, 50, 2}));
+    EXPECT_EQ(fieldsOf(score.actualMinimum), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(fieldsOf(score.actualRange), (std::vector<double>{7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(fieldsOf(score.targetMinimum), (std::vector<double>{2, 1, 0.5, 7, 40, -1}));
+    EXPECT_EQ(fieldsOf(score.targetRange), (std::vector<double>{3, 100, 2, 5, 50, 2}));
     EXPECT_EQ(score.instruments,
               (std::vector<CInstrument>{{"flute", "a1 oscil p5, cpspch(p4), 1\r\nout a1", -3},
                                         {"drum", "", 35}}));
     EXPECT_EQ(score.arrangement, (std::vector<std::string>{"drum", "", "flute"}));
     ASSERT_EQ(score.notes.size(), 2u);
     EXPECT_EQ(score.notes[0].opcode(), 'f');
-    EXPECT_EQ(score.notes[0].pFields(), (std::vector<double>{1, 0, 1, 8.25, 70, 0, 0.5}));
+    EXPECT_EQ(fieldsOf(score.notes[0]), (std::vector<double>{1, 0, 1, 8.25, 70, 0, 0.5}));
     EXPECT_EQ(score.notes[1].opcode(), 'i');
     EXPECT_TRUE(score.notes[1].pFields().empty());
     EXPECT_EQ(score.specialNotes, "e");

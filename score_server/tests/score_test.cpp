@@ -2,12 +2,14 @@
 #include "framework/ui_services.h"
 #include "score.h"
 #include "server_module_instance.h"
+#include "tests/note_fields.h"
 
 #include <gtest/gtest.h>
 
 using namespace morvane;
 using namespace morvane::automation;
 using namespace morvane::palvero;
+using morvane::palvero::test_support::fieldsOf;
 
 namespace {
 
@@ -99,7 +101,7 @@ TEST(Score, NoteAccessors)
     // NoteSet replaces the whole note, dropping p-fields past the sixth
     empty->data().notes[4].setPField(7, 1.0);
     empty->noteSet(4, 9, 9, 9, 9, 9, 9);
-    EXPECT_EQ(empty->data().notes[4].pFields().size(), 6u);
+    EXPECT_EQ(empty->data().notes[4].pFieldCount(), 6u);
     // NoteGet gives the stored pitch, never the tempered one
     empty->noteSet(0, 1, 0, 1, 9.999999, 60, 0);
     EXPECT_EQ(noteFields(*empty, 0)[3], 9.999999);
@@ -159,8 +161,8 @@ TEST(Score, InitializeKeepsOtherOptionsSpecialNotesAndTheActualExtent)
     EXPECT_EQ(data.ksmps, 10);
     EXPECT_EQ(data.flagV, "");
     EXPECT_EQ(data.useEqualTemperament, 1);
-    EXPECT_EQ(data.targetRange.pFields(), (std::vector<double>{4, 240, 4, 6, 48, 1.5}));
-    EXPECT_EQ(data.targetMinimum.pFields(), (std::vector<double>{1, 0, 0.125, 6, 36, -0.25}));
+    EXPECT_EQ(fieldsOf(data.targetRange), (std::vector<double>{4, 240, 4, 6, 48, 1.5}));
+    EXPECT_EQ(fieldsOf(data.targetMinimum), (std::vector<double>{1, 0, 0.125, 6, 36, -0.25}));
     EXPECT_TRUE(data.notes.empty());
     EXPECT_TRUE(data.arrangement.empty());
     EXPECT_FALSE(score->busy());

@@ -1,11 +1,16 @@
 #include "window/piano_roll.h"
 
+#include "framework/large_blocks.h"
 #include "model/scaling.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <cwchar>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 
 namespace morvane::palvero {
@@ -38,43 +43,6 @@ int channel(double position)
     return static_cast<int>(std::clamp(position, 0.0, 255.0));
 }
 
-// The first five p-fields of a note, 0.0 for those it lacks.
-struct NoteFields
-{
-    double instrument;
-    double start;
-    double length;
-    double octave;
-    double decibels;
-
-    explicit NoteFields(const CNote& note)
-    {
-        const std::vector<double>& fields = note.pFields();
-        if (fields.size() >= 5) {
-            const double* values = fields.data();
-            instrument = values[CNote::InstrumentField];
-            start = values[CNote::StartField];
-            length = values[CNote::LengthField];
-            octave = values[CNote::OctaveField];
-            decibels = values[CNote::DecibelsField];
-        } else {
-            instrument = note.instrument();
-            start = note.start();
-            length = note.length();
-            octave = note.octave();
-            decibels = note.decibels();
-        }
-    }
-
-    bool finite() const
-    {
-        // x - x is 0 for a finite x and NaN otherwise; one test covers all five.
-        return (instrument - instrument) + (start - start) + (length - length) + (octave - octave) +
-                   (decibels - decibels) ==
-               0.0;
-    }
-};
-
 class Canvas
 {
 public:
@@ -90,14 +58,11 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
+    QRgb* line(int row) { return m_pixels + static_cast<std::size_t>(row) * m_stride; }
+
     void fillRowSpan(int row, int from, int to, QRgb colour)
     {
-        // wmemset fills 32-bit units with the C library's wide stores, far
-        // faster than a loop over pixels for the short spans of notes.
-        static_assert(sizeof(wchar_t) == sizeof(QRgb));
-        QRgb* line = m_pixels + static_cast<std::size_t>(row) * m_stride;
-        std::wmemset(reinterpret_cast<wchar_t*>(line + from), static_cast<wchar_t>(colour),
-                     static_cast<std::size_t>(to - from));
+        std::fill(line(row) + from, line(row) + to, colour);
     }
 
     void fillRow(int row, QRgb colour) { fillRowSpan(row, 0, m_width, colour); }
@@ -143,6 +108,7 @@ struct Extent
     double octaveMinimum;
     double octaveRange;
     double pixelsPerOctave;
+    double longestNote;
 };
 
 // A teal column every ten seconds from the start of the time span. When the
@@ -210,127 +176,376 @@ struct NoteSpan
     int row;
     int from;
     int to; // one past the last column
-    QRgb colour;
+    const CNote* note;
 };
 
-// Maps notes to their spans on the canvas, with every scale taken once so
-// that a note costs multiplications only. A colour range of 0 makes its
-// scale infinite and every note's position on it 0 × infinity, NaN, which
-// gives the channel 0.
+// Maps notes to their spans and colours on the canvas, with the scales of
+// time and pitch taken once, so that a note's position costs a few
+// multiplications. The rows of the steps of equal temperament that the
+// notes can take are worked out once as well: a tempered pitch is a
+// division, far slower than the rest.
 class NoteMapping
 {
 public:
     NoteMapping(const Canvas& canvas, const ScoreData& score, const Extent& extent)
-        : m_canvas(canvas), m_startMinimum(extent.startMinimum),
+        : m_width(canvas.width()), m_height(canvas.height()), m_startMinimum(extent.startMinimum),
           m_octaveMinimum(extent.octaveMinimum),
           m_instrumentMinimum(score.actualMinimum.instrument()),
           m_decibelsMinimum(score.actualMinimum.decibels()),
-          m_tempered(score.useEqualTemperament != 0), m_divisions(score.divisionsPerOctave),
-          m_pixelsPerSecond(extent.pixelsPerSecond), m_pixelsPerOctave(extent.pixelsPerOctave),
-          m_greenPerInstrument(255.0 / score.actualRange.instrument()),
-          m_bluePerDecibel(255.0 / score.actualRange.decibels())
+          m_instrumentRange(score.actualRange.instrument()),
+          m_decibelsRange(score.actualRange.decibels()),
+          m_divisions(score.useEqualTemperament != 0 ? score.divisionsPerOctave : 0.0),
+          m_pixelsPerSecond(extent.pixelsPerSecond), m_pixelsPerOctave(extent.pixelsPerOctave)
     {
+        tabulateSteps(extent);
     }
 
-    // Writes the note's span; false for a note that is not finite or covers
-    // no whole pixel. (Filled in place: a span built and then copied would
-    // be read back before its parts are stored, which stalls the loop.)
+    // Writes the note's span; false for a note that covers no whole pixel
+    // or lies outside the bitmap. Every number is tested before it is
+    // converted, so that each conversion is in range; a value that is not a
+    // number fails its test.
     bool spanOf(const CNote& note, NoteSpan& span) const
     {
-        const NoteFields fields(note);
-        if (!fields.finite())
-            return false;
+        const std::span<const double> fields = note.pFields();
+        const bool complete = fields.size() > CNote::OctaveField;
+        const double start = complete ? fields[CNote::StartField] : note.start();
+        const double length = complete ? fields[CNote::LengthField] : note.length();
+        const double octave = complete ? fields[CNote::OctaveField] : note.octave();
 
-        // Finite fields and a finite positive scale give no NaN, at most an
-        // infinity, which truncatedPixel saturates.
-        int from = truncatedPixel((fields.start - m_startMinimum) * m_pixelsPerSecond);
-        int to =
-            truncatedPixel((fields.start + fields.length - m_startMinimum) * m_pixelsPerSecond);
-        if (to <= from)
+        // Columns trunc(left) up to trunc(right), as far as they lie inside.
+        const double left = (start - m_startMinimum) * m_pixelsPerSecond;
+        const double right = (start + length - m_startMinimum) * m_pixelsPerSecond;
+        if (!(left < m_width) || !(right >= 1.0))
             return false;
-        // A note that starts at the right edge of the time span is drawn on
-        // the last column instead of just outside the bitmap.
-        from = std::clamp(from, 0, m_canvas.width() - 1);
-        to = std::min(to, m_canvas.width());
-        if (to <= from)
+        const int from = left > 0.0 ? static_cast<int>(left) : 0;
+        const int to = right < m_width ? static_cast<int>(right) : m_width;
+        const int row = rowOf(octave);
+        if (to <= from || row < 0)
             return false;
-
-        const double pitch = m_tempered ? temperedPitch(fields.octave, m_divisions) : fields.octave;
-        // Tempering may move the lowest or highest note just outside the
-        // range; it is drawn on the edge row.
-        const double offset = std::clamp((pitch - m_octaveMinimum) * m_pixelsPerOctave, 0.0,
-                                         double(m_canvas.height()));
-
-        const int green = channel((fields.instrument - m_instrumentMinimum) * m_greenPerInstrument);
-        const int blue = channel((fields.decibels - m_decibelsMinimum) * m_bluePerDecibel);
-        span.row = m_canvas.rowWithin(offset);
-        span.from = from;
-        span.to = to;
-        span.colour = qRgb(NoteRed, green, blue);
+        span = {row, from, to, &note};
         return true;
     }
 
+    // Red 128, green from the instrument and blue from the loudness; nothing
+    // for a note whose instrument or loudness is not finite, which is not
+    // drawn. Each channel divides by its range first, so that the top of the
+    // range gives 255; a range of 0 gives every note 0 / 0, NaN, which makes
+    // the channel 0.
+    std::optional<QRgb> colourOf(const CNote& note) const
+    {
+        const double instrument = note.instrument();
+        const double decibels = note.decibels();
+        if (!std::isfinite(instrument) || !std::isfinite(decibels))
+            return std::nullopt;
+        const int green = channel((instrument - m_instrumentMinimum) / m_instrumentRange * 255);
+        const int blue = channel((decibels - m_decibelsMinimum) / m_decibelsRange * 255);
+        return qRgb(NoteRed, green, blue);
+    }
+
+    static bool sameColour(const CNote& a, const CNote& b)
+    {
+        return a.instrument() == b.instrument() && a.decibels() == b.decibels();
+    }
+
 private:
-    const Canvas& m_canvas;
+    // Steps of equal temperament beyond this many are not tabulated.
+    static constexpr double MaximumTabulatedSteps = 65536;
+
+    // The row of a pitch, height - trunc(offset) above the bottom edge;
+    // -1 outside the bitmap.
+    int rowAt(double pitch) const
+    {
+        const double offset = (pitch - m_octaveMinimum) * m_pixelsPerOctave;
+        if (!(offset >= 1.0) || !(offset < m_height + 1.0))
+            return -1;
+        return m_height - static_cast<int>(offset);
+    }
+
+    // The row of a note's pitch, tempered as temperedPitch() does it.
+    int rowOf(double octave) const
+    {
+        if (m_divisions == 0.0)
+            return rowAt(octave);
+        constexpr double StepTolerance = 1e-6;
+        constexpr double Below = std::numeric_limits<std::int32_t>::min() - 1.0;
+        constexpr double Above = std::numeric_limits<std::int32_t>::max() + 1.0;
+        const double steps = octave * m_divisions;
+        const double shifted = steps + std::copysign(StepTolerance, steps);
+        if (!(shifted > Below && shifted < Above))
+            return rowAt(octave);
+        const std::int64_t step = static_cast<std::int32_t>(shifted);
+        const auto index = static_cast<std::uint64_t>(step - m_lowestTabulatedStep);
+        if (index < m_rowOfStep.size())
+            return m_rowOfStep[index];
+        return rowAt(static_cast<double>(step) / m_divisions);
+    }
+
+    // The rows of every step from one below the lowest pitch to one above
+    // the highest, when there are not too many.
+    void tabulateSteps(const Extent& extent)
+    {
+        const double ends[] = {extent.octaveMinimum * m_divisions,
+                               (extent.octaveMinimum + extent.octaveRange) * m_divisions};
+        const double lowest = std::trunc(std::min(ends[0], ends[1])) - 1.0;
+        const double highest = std::trunc(std::max(ends[0], ends[1])) + 1.0;
+        if (m_divisions == 0.0 || !(highest - lowest < MaximumTabulatedSteps) ||
+            !(lowest >= std::numeric_limits<std::int32_t>::min()) ||
+            !(highest <= std::numeric_limits<std::int32_t>::max()))
+            return;
+        m_lowestTabulatedStep = static_cast<std::int64_t>(lowest);
+        const auto count = static_cast<std::size_t>(highest - lowest) + 1;
+        m_rowOfStep.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_rowOfStep[i] =
+                rowAt(static_cast<double>(m_lowestTabulatedStep + static_cast<std::int64_t>(i)) /
+                      m_divisions);
+    }
+
+    int m_width;
+    int m_height;
     double m_startMinimum;
     double m_octaveMinimum;
     double m_instrumentMinimum;
     double m_decibelsMinimum;
-    bool m_tempered;
+    double m_instrumentRange;
+    double m_decibelsRange;
+    // 0 when the score is not tempered.
     double m_divisions;
     double m_pixelsPerSecond;
     double m_pixelsPerOctave;
-    double m_greenPerInstrument;
-    double m_bluePerDecibel;
+    std::int64_t m_lowestTabulatedStep = 0;
+    std::vector<int> m_rowOfStep;
 };
 
-// Draws the notes in note order, a later note over an earlier one. The
-// spans are worked out a batch at a time before any is filled: the
-// unpredictable length of each fill would otherwise stall the reading of
-// the next notes.
-void drawNotes(Canvas& canvas, const ScoreData& score, const Extent& extent)
+// The notes over the grid, painted from the last note to the first: a pixel
+// takes the colour of the first note that reaches it and no later one. That
+// gives the picture of painting in note order, later notes over earlier
+// ones, while each pixel is written once, and most notes of a crowded score
+// cost only a look at the pixels they would have covered. A bit for each
+// pixel tells whether a note has taken it.
+class NoteLayer
 {
-    constexpr std::size_t BatchSize = 2048;
-    const NoteMapping mapping(canvas, score, extent);
-    std::array<NoteSpan, BatchSize> batch;
-    const std::vector<CNote>& notes = score.notes;
-    for (std::size_t first = 0; first < notes.size(); first += BatchSize) {
-        const std::size_t last = std::min(notes.size(), first + BatchSize);
-        std::size_t count = 0;
-        for (std::size_t i = first; i < last; ++i)
-            if (mapping.spanOf(notes[i], batch[count]))
-                ++count;
-        for (std::size_t i = 0; i < count; ++i)
-            canvas.fillRowSpan(batch[i].row, batch[i].from, batch[i].to, batch[i].colour);
+public:
+    NoteLayer(Canvas& canvas, const NoteMapping& mapping, std::vector<std::uint64_t>& taken)
+        : m_canvas(canvas), m_mapping(mapping),
+          m_wordsPerRow((static_cast<std::size_t>(canvas.width()) + 63) / 64), m_taken(taken)
+    {
+        m_taken.assign(m_wordsPerRow * static_cast<std::size_t>(canvas.height()), 0);
     }
+
+    // Paints the pixels of the span that no note has taken yet, in the
+    // colour of `note`.
+    void paint(const NoteSpan& span)
+    {
+        std::uint64_t* taken = m_taken.data() + static_cast<std::size_t>(span.row) * m_wordsPerRow;
+        const int firstWord = span.from / 64;
+        const int lastWord = (span.to - 1) / 64;
+        std::optional<QRgb> colour;
+        for (int word = firstWord; word <= lastWord; ++word) {
+            std::uint64_t wanted = ~std::uint64_t{0};
+            if (word == firstWord)
+                wanted <<= span.from % 64;
+            if (word == lastWord)
+                wanted &= ~std::uint64_t{0} >> (63 - (span.to - 1) % 64);
+            std::uint64_t free = wanted & ~taken[word];
+            if (free == 0)
+                continue;
+            if (!colour) {
+                colour = m_mapping.colourOf(*span.note);
+                if (!colour)
+                    return;
+            }
+            taken[word] |= wanted;
+            // Each run of free pixels in one fill.
+            QRgb* pixels = m_canvas.line(span.row) + word * 64;
+            while (free != 0) {
+                const int runStart = std::countr_zero(free);
+                const int runEnd = runStart + std::countr_one(free >> runStart);
+                std::fill(pixels + runStart, pixels + runEnd, *colour);
+                free &= runEnd >= 64 ? 0 : ~std::uint64_t{0} << runEnd;
+            }
+        }
+    }
+
+private:
+    Canvas& m_canvas;
+    const NoteMapping& m_mapping;
+    std::size_t m_wordsPerRow;
+    std::vector<std::uint64_t>& m_taken;
+};
+
+// Draws `count` notes, the i-th of them noteAt(i), from the last to the
+// first as the layer paints. The spans are worked out a batch at a time
+// before any is painted: the unpredictable work of each paint would
+// otherwise stall the reading of the next notes. A run of notes of one
+// colour that touch on one row, as a held line of one instrument makes, is
+// painted at once.
+template <class NoteAt>
+void drawNotes(NoteLayer& layer, const NoteMapping& mapping, std::size_t count, NoteAt noteAt)
+{
+    constexpr std::size_t BatchSize = 1024;
+    std::array<NoteSpan, BatchSize> batch;
+    for (std::size_t end = count; end > 0;) {
+        const std::size_t first = end > BatchSize ? end - BatchSize : 0;
+        std::size_t spans = 0;
+        for (std::size_t i = end; i > first; --i)
+            spans += mapping.spanOf(noteAt(i - 1), batch[spans]);
+        end = first;
+        if (spans == 0)
+            continue;
+        NoteSpan run = batch[0];
+        for (std::size_t i = 1; i < spans; ++i) {
+            const NoteSpan& span = batch[i];
+            if (span.row == run.row && span.from <= run.to && run.from <= span.to &&
+                NoteMapping::sameColour(*span.note, *run.note)) {
+                run.from = std::min(run.from, span.from);
+                run.to = std::max(run.to, span.to);
+                continue;
+            }
+            layer.paint(run);
+            run = span;
+        }
+        layer.paint(run);
+    }
+}
+
+// A picture whose pixels lie in a large block, in huge pages where the
+// kernel offers them: the first paint of a large window would otherwise
+// spend its time on fresh pages. Null for a size too large to hold.
+QImage pictureOfSize(int width, int height)
+{
+    const std::size_t bytesPerLine = static_cast<std::size_t>(width) * sizeof(QRgb);
+    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(height);
+    if (bytesPerLine > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        bytes / bytesPerLine != static_cast<std::size_t>(height) ||
+        bytes > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()))
+        return {};
+    auto block = std::make_unique<framework::GrowableBlock>();
+    try {
+        block->resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    auto* pixels = static_cast<uchar*>(block->data());
+    return QImage(
+        pixels, width, height, static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32,
+        [](void* info) { delete static_cast<framework::GrowableBlock*>(info); }, block.release());
+}
+
+// Whether the notes that reach into a strip of columns are few enough to be
+// worth finding through the index by start.
+bool isNarrowStrip(int firstColumn, int endColumn, int width)
+{
+    return endColumn - firstColumn < width / 2;
 }
 
 } // namespace
 
 QImage renderPianoRoll(ScoreData& score, int width, int height)
 {
-    if (score.notes.empty() || width <= 0 || height <= 0)
-        return {};
+    PianoRoll pianoRoll;
+    return pianoRoll.render(score, width, height, 0, width);
+}
+
+void PianoRoll::findExtent(ScoreData& score)
+{
+    // The extent found last still holds when neither the notes nor the
+    // extent itself were changed since.
+    const bool kept = score.actualMinimum.pFieldCount() >= CNote::DimensionCount &&
+                      score.actualRange.pFieldCount() >= CNote::DimensionCount &&
+                      score.notes.contentStamp() == m_extentStamp;
+    const ScaleValues current = scaleValues(score.actualMinimum, score.actualRange);
+    if (kept && std::memcmp(current.data(), m_extent.data(), sizeof current) == 0)
+        return;
     scaleFindActual(score);
+    m_extentStamp = score.notes.contentStamp();
+    m_extent = scaleValues(score.actualMinimum, score.actualRange);
+}
+
+const std::vector<std::uint32_t>& PianoRoll::notesByStart(const NoteList& notes)
+{
+    if (m_indexStamp == notes.contentStamp())
+        return m_notesByStart;
+    // Sorted with the starts beside the indexes, which is far quicker than
+    // looking each start up in the notes.
+    struct Entry
+    {
+        double start;
+        std::uint32_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (const double start = notes[i].start(); std::isfinite(start))
+            entries.push_back({start, static_cast<std::uint32_t>(i)});
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.start < b.start; });
+    m_notesByStart.resize(entries.size());
+    std::transform(entries.begin(), entries.end(), m_notesByStart.begin(),
+                   [](const Entry& entry) { return entry.index; });
+    m_indexStamp = notes.contentStamp();
+    return m_notesByStart;
+}
+
+const QImage& PianoRoll::render(ScoreData& score, int width, int height, int firstColumn,
+                                int endColumn)
+{
+    const NoteList& notes = score.notes;
+    if (notes.empty() || width <= 0 || height <= 0) {
+        m_image = QImage();
+        return m_image;
+    }
+    findExtent(score);
     const CNote& minimum = score.actualMinimum;
     const CNote& range = score.actualRange;
     const double timeSpan = range.start() + range.length();
     const double octaveRange = range.octave();
     if (!(timeSpan >= SpreadThreshold) || !(octaveRange >= SpreadThreshold) ||
         !std::isfinite(timeSpan) || !std::isfinite(octaveRange) ||
-        !std::isfinite(minimum.start()) || !std::isfinite(minimum.octave()))
-        return {};
-    const Extent extent{minimum.start(),  timeSpan,    width / timeSpan,
-                        minimum.octave(), octaveRange, height / octaveRange};
+        !std::isfinite(minimum.start()) || !std::isfinite(minimum.octave())) {
+        m_image = QImage();
+        return m_image;
+    }
+    const Extent extent{minimum.start(),
+                        timeSpan,
+                        width / timeSpan,
+                        minimum.octave(),
+                        octaveRange,
+                        height / octaveRange,
+                        minimum.length() + range.length()};
 
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    Canvas canvas(image);
+    if (m_image.width() != width || m_image.height() != height)
+        m_image = pictureOfSize(width, height);
+    if (m_image.isNull())
+        return m_image;
+    Canvas canvas(m_image);
     drawTimeGrid(canvas, extent);
     drawOctaveLines(canvas, extent);
-    drawNotes(canvas, score, extent);
-    return image;
+
+    const NoteMapping mapping(canvas, score, extent);
+    NoteLayer layer(canvas, mapping, m_taken);
+    firstColumn = std::clamp(firstColumn, 0, width);
+    endColumn = std::clamp(endColumn, firstColumn, width);
+    if (!isNarrowStrip(firstColumn, endColumn, width) || !std::isfinite(extent.longestNote) ||
+        notes.size() > std::numeric_limits<std::uint32_t>::max()) {
+        drawNotes(layer, mapping, notes.size(),
+                  [&notes](std::size_t i) -> const CNote& { return notes[i]; });
+        return m_image;
+    }
+    // The notes that start late enough to reach the first column and early
+    // enough to begin before the last, a pixel to spare on either side.
+    const std::vector<std::uint32_t>& byStart = notesByStart(notes);
+    const double earliest =
+        extent.startMinimum + (firstColumn - 1) / extent.pixelsPerSecond - extent.longestNote;
+    const double latest = extent.startMinimum + (endColumn + 1) / extent.pixelsPerSecond;
+    const auto startOf = [&notes](std::uint32_t index) { return notes[index].start(); };
+    const auto from = std::ranges::lower_bound(byStart, earliest, {}, startOf);
+    const auto to = std::ranges::upper_bound(from, byStart.end(), latest, {}, startOf);
+    std::vector<std::uint32_t> reaching(from, to);
+    std::sort(reaching.begin(), reaching.end());
+    drawNotes(layer, mapping, reaching.size(),
+              [&](std::size_t i) -> const CNote& { return notes[reaching[i]]; });
+    return m_image;
 }
 
 } // namespace morvane::palvero

@@ -1,6 +1,8 @@
 // The score window's client area: paints the piano roll of its score.
 #pragma once
 
+#include "window/piano_roll.h"
+
 #include <QWidget>
 
 namespace morvane::palvero {
@@ -19,6 +21,7 @@ protected:
 
 private:
     CScore& m_score;
+    PianoRoll m_pianoRoll;
 };
 
 } // namespace morvane::palvero
