@@ -21,7 +21,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 programs=(PalveroExe Brevok Glimvarn Tolvane Vesk mlhost morvane-register morvane-script morvane-render)
 for file in "${programs[@]/#/bin/}" \
-    lib/morvane/libpalvero.so lib/morvane/libmorvane_framework.so \
+    lib/morvane/libpalvero.so lib/morvane/libpalvero_core.so lib/morvane/libpalvero_window.so \
+    lib/morvane/libmorvane_framework.so \
     lib/morvane/libmorvane_automation.so lib/morvane/libmorvane_widgets.so \
     lib/morvane/morvane-display-probe \
     share/morvane/help/Morvane.htm share/morvane/help/Glimvarn.htm; do

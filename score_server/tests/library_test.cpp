@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <string_view>
 #include <sys/wait.h>
 
 using namespace morvane::automation;
@@ -166,6 +167,31 @@ TEST_F(PalveroLibrary, CreationByProgrammaticIdentifierAfterRegistration)
     const std::string caption = score.call(45, {}).string();
     EXPECT_EQ(caption.substr(0, 22), "Morvane Palvero Score0");
     EXPECT_EQ(caption.substr(caption.size() - 7), "1 notes");
+}
+
+bool isMapped(std::string_view library)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(library) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A process that only fills and writes scores never loads the graphical
+// libraries; the first DoModal brings in the window's library.
+TEST_F(PalveroLibrary, TheWindowsLibraryIsLoadedOnlyToShowTheWindow)
+{
+    Ref<Dispatch> object = createScore();
+    DispatchDriver score(object);
+    EXPECT_EQ(score.call(43, {1.0, 0.0, 1.0, 8.0, 60.0, 0.0}), Variant(std::int32_t{1}));
+    EXPECT_EQ(score.call(35, {(directory_ / "song.sco").string()}), Variant(std::int32_t{0}));
+    EXPECT_FALSE(isMapped("libpalvero_window.so"));
+    EXPECT_FALSE(isMapped("libQt6"));
+
+    score.call(21, {});
+    EXPECT_TRUE(isMapped("libpalvero_window.so"));
 }
 
 TEST_F(PalveroLibrary, RegistrationToolAndScriptHostDriveTheRealLibrary)
