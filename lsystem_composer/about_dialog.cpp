@@ -20,6 +20,7 @@ constexpr int HelpButton = 1020;
 CBrevokAboutDlg::CBrevokAboutDlg(QWidget* parent) : TemplateDialog(Caption, 200, 70, parent)
 {
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(
         new QLabel("Brevok: context-free L-system music with pitch-class set types", this));
     layout->addWidget(new QLabel("Part of Morvane, computer music by software alone", this));

@@ -90,10 +90,11 @@ CAboutDialog::CAboutDialog(QWidget* parent) : TemplateDialog("About Palvero", 25
     readMe->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     readMe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* icon = layout.label(QString(), 7, 197, 20, 20);
-    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MediaPlay).pixmap(icon->size()));
     auto* close = layout.button(CloseId, "Close", 192, 201, 55, 14);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [this] { done(framework::IdOk); });
+    layOutControls();
+    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MediaPlay).pixmap(icon->size()));
 
     std::string text(ReadMe);
     framework::DataExchange(*this, framework::ExchangeDirection::ToControls, ApplicationTitle)

@@ -1,12 +1,12 @@
 #include "window/dialog_controls.h"
 
-#include "framework/widgets/dialog_units.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/template_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,11 +15,42 @@
 
 namespace morvane::palvero {
 
+namespace {
+
+class ReturnPressesDefaultButton : public QObject
+{
+public:
+    ReturnPressesDefaultButton(QPlainTextEdit& edit, QPushButton& defaultButton)
+        : QObject(&edit), m_edit(edit), m_defaultButton(defaultButton)
+    {
+        edit.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_edit || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (key->modifiers() & Qt::ControlModifier)
+            m_edit.insertPlainText("\n");
+        else
+            m_defaultButton.click();
+        return true;
+    }
+
+private:
+    QPlainTextEdit& m_edit;
+    QPushButton& m_defaultButton;
+};
+
+} // namespace
+
 void ControlLayout::place(QWidget& control, int x, int y, int width, int height)
 {
-    const QSize topLeft = framework::dialogUnitsToPixels(m_dialog.font(), x, y);
-    const QSize size = framework::dialogUnitsToPixels(m_dialog.font(), width, height);
-    control.setGeometry(topLeft.width(), topLeft.height(), size.width(), size.height());
+    m_dialog.placeControl(control, QRect(x, y, width, height));
 }
 
 QGroupBox* ControlLayout::group(const QString& title, int x, int y, int width, int height)
@@ -76,8 +107,11 @@ QComboBox* ControlLayout::comboBox(int id, bool editable, int x, int y, int widt
 {
     auto* box = new QComboBox(&m_dialog);
     box->setEditable(editable);
-    if (editable)
+    if (editable) {
         box->setInsertPolicy(QComboBox::NoInsert);
+        // The box takes its text as typed: no entry completes it.
+        box->setCompleter(nullptr);
+    }
     framework::setControlId(*box, id);
     place(*box, x, y, width, height);
     return box;
@@ -108,6 +142,11 @@ void setComboText(QComboBox& box, const std::string& text)
 std::string comboText(const QComboBox& box)
 {
     return framework::fromQString(box.currentText());
+}
+
+void returnPressesDefaultButton(QPlainTextEdit& edit, QPushButton& defaultButton)
+{
+    new ReturnPressesDefaultButton(edit, defaultButton);
 }
 
 } // namespace morvane::palvero

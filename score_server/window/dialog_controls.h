@@ -1,6 +1,6 @@
 // Building blocks shared by the score window's dialogs: controls placed in
-// dialog units and named by their ids, and the exchange of a text with a
-// combo box.
+// dialog units and named by their ids, the exchange of a text with a combo
+// box, and the Return key in a box of several lines.
 #pragma once
 
 #include <QString>
@@ -16,16 +16,21 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+namespace morvane::framework {
+class TemplateDialog;
+}
+
 namespace morvane::palvero {
 
 // The help file that stands for the Csound manual.
 inline constexpr const char* CsoundHelpFile = "CSOUND.HLP";
 
-// Creates the controls of one dialog at template positions in dialog units.
+// Creates the controls of one dialog at template positions in dialog units;
+// the dialog lays them out once they are all there.
 class ControlLayout
 {
 public:
-    explicit ControlLayout(QWidget& dialog) : m_dialog(dialog) {}
+    explicit ControlLayout(framework::TemplateDialog& dialog) : m_dialog(dialog) {}
 
     QGroupBox* group(const QString& title, int x, int y, int width, int height);
     QLabel* label(const QString& text, int x, int y, int width, int height);
@@ -39,8 +44,12 @@ public:
 private:
     void place(QWidget& control, int x, int y, int width, int height);
 
-    QWidget& m_dialog;
+    framework::TemplateDialog& m_dialog;
 };
+
+// In a box of several lines that does not keep Return, Return presses the
+// dialog's default button and Ctrl+Return types the line break.
+void returnPressesDefaultButton(QPlainTextEdit& edit, QPushButton& defaultButton);
 
 // Selects the first entry that begins with the text, ignoring case; when no
 // entry does, the text goes into the box's edit field (an editable box) or
