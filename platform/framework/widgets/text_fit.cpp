@@ -60,10 +60,9 @@ QSize pushButtonSize(const QPushButton& button)
 
 QSize comboBoxSize(const QComboBox& box)
 {
-    const QFontMetrics metrics = box.fontMetrics();
-    int widest = metrics.horizontalAdvance(box.currentText());
+    int widest = textSize(box, box.currentText()).width();
     for (int i = 0; i < box.count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(box.itemText(i)));
+        widest = std::max(widest, textSize(box, box.itemText(i)).width());
     if (box.isEditable())
         widest += 2 * LineEditHorizontalMargin + CursorWidth;
     QStyleOptionComboBox option;
@@ -71,28 +70,28 @@ QSize comboBoxSize(const QComboBox& box)
     option.editable = box.isEditable();
     option.frame = box.hasFrame();
     return box.style()->sizeFromContents(QStyle::CT_ComboBox, &option,
-                                         QSize(widest, metrics.height()), &box);
+                                         QSize(widest, box.fontMetrics().height()), &box);
 }
 
+// The text and the cursor inside the edit's margins, inside the part of the
+// edit that the style leaves for its contents.
 QSize lineEditSize(const QLineEdit& edit)
 {
-    const QFontMetrics metrics = edit.fontMetrics();
     const int widest =
-        std::max(metrics.horizontalAdvance(edit.text()),
-                 metrics.horizontalAdvance(edit.property(WidestTextProperty).toString()));
-    const QMargins margins = edit.textMargins();
-    const QMargins outer = edit.contentsMargins();
-    const QSize contents(widest + 2 * LineEditHorizontalMargin + CursorWidth + margins.left() +
-                             margins.right() + outer.left() + outer.right(),
-                         metrics.height() + 2 * LineEditVerticalMargin + margins.top() +
-                             margins.bottom() + outer.top() + outer.bottom());
+        std::max(textSize(edit, edit.text()).width(),
+                 textSize(edit, edit.property(WidestTextProperty).toString()).width());
     QStyleOptionFrame option;
     option.initFrom(&edit);
     option.lineWidth = edit.hasFrame()
                            ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
                            : 0;
     option.state |= QStyle::State_Sunken;
-    return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, &edit);
+    const QRect contents = edit.style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                               .marginsRemoved(edit.textMargins());
+    return {edit.width() - contents.width() + widest + 2 * LineEditHorizontalMargin + CursorWidth,
+            edit.height() - contents.height() + edit.fontMetrics().height() +
+                2 * LineEditVerticalMargin};
 }
 
 } // namespace
