@@ -63,7 +63,7 @@ constexpr int LineEditMargins = 2 * 2 + 1;
 // A caption this close to a button's edge looks cut.
 constexpr int ButtonCaptionClearance = 2;
 // The window frame puts an icon and three buttons beside the title.
-constexpr int TitleBarRoomInLines = 4;
+constexpr int TitleBarRoomInLines = 6;
 
 std::string describe(const QWidget& control)
 {
@@ -430,7 +430,7 @@ void checkMessageBox(const char* title, const char* text, framework::MessageBoxB
 {
     framework::QtUiServices services;
     const auto checking = checkWhileModal();
-    services.messageBox(text, title, buttons, framework::MessageBoxIcon::Exclamation);
+    services.messageBox(text, title, buttons, framework::MessageBoxIcon::None);
 }
 
 struct WindowCase
