@@ -17,33 +17,45 @@ namespace morvane::palvero {
 
 namespace {
 
+// Presses the dialog's default button on Return; a box of several lines
+// types its line break on Ctrl+Return instead.
 class ReturnPressesDefaultButton : public QObject
 {
 public:
-    ReturnPressesDefaultButton(QPlainTextEdit& edit, QPushButton& defaultButton)
-        : QObject(&edit), m_edit(edit), m_defaultButton(defaultButton)
+    explicit ReturnPressesDefaultButton(QWidget& control) : QObject(&control), m_control(control)
     {
-        edit.installEventFilter(this);
+        control.installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &m_edit || event->type() != QEvent::KeyPress)
+        if (watched != &m_control || event->type() != QEvent::KeyPress)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
-        if (key->modifiers() & Qt::ControlModifier)
-            m_edit.insertPlainText("\n");
+        auto* lines = qobject_cast<QPlainTextEdit*>(&m_control);
+        if (lines != nullptr && (key->modifiers() & Qt::ControlModifier))
+            lines->insertPlainText("\n");
         else
-            m_defaultButton.click();
+            pressDefaultButton();
         return true;
     }
 
+    void pressDefaultButton()
+    {
+        for (QPushButton* button : m_control.window()->findChildren<QPushButton*>()) {
+            if (button->isDefault()) {
+                if (button->isEnabled())
+                    button->click();
+                return;
+            }
+        }
+    }
+
 private:
-    QPlainTextEdit& m_edit;
-    QPushButton& m_defaultButton;
+    QWidget& m_control;
 };
 
 } // namespace
@@ -109,8 +121,10 @@ QComboBox* ControlLayout::comboBox(int id, bool editable, int x, int y, int widt
     box->setEditable(editable);
     if (editable) {
         box->setInsertPolicy(QComboBox::NoInsert);
-        // The box takes its text as typed: no entry completes it.
+        // The box takes its text as typed: no entry completes it, and Return
+        // is the dialog's, as in a one-line box.
         box->setCompleter(nullptr);
+        returnPressesDefaultButton(*box);
     }
     framework::setControlId(*box, id);
     place(*box, x, y, width, height);
@@ -144,9 +158,9 @@ std::string comboText(const QComboBox& box)
     return framework::fromQString(box.currentText());
 }
 
-void returnPressesDefaultButton(QPlainTextEdit& edit, QPushButton& defaultButton)
+void returnPressesDefaultButton(QWidget& control)
 {
-    new ReturnPressesDefaultButton(edit, defaultButton);
+    new ReturnPressesDefaultButton(control);
 }
 
 } // namespace morvane::palvero

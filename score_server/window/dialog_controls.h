@@ -47,9 +47,10 @@ private:
     framework::TemplateDialog& m_dialog;
 };
 
-// In a box of several lines that does not keep Return, Return presses the
-// dialog's default button and Ctrl+Return types the line break.
-void returnPressesDefaultButton(QPlainTextEdit& edit, QPushButton& defaultButton);
+// Return in the control presses the dialog's default button, as it does in
+// a one-line box: for an editable combo box, and for a box of several lines
+// that does not keep Return, which types its line break on Ctrl+Return.
+void returnPressesDefaultButton(QWidget& control);
 
 // Selects the first entry that begins with the text, ignoring case; when no
 // entry does, the text goes into the box's edit field (an editable box) or

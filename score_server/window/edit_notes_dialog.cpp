@@ -93,7 +93,7 @@ void CEditNotesDialog::buildControls()
     auto* close = layout.button(CloseId, "&Close", 222, 195, 55, 14);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &CEditNotesDialog::accept);
-    returnPressesDefaultButton(*specialNotes, *close);
+    returnPressesDefaultButton(*specialNotes);
     layOutControls();
 }
 

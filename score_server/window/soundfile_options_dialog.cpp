@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
@@ -143,13 +144,12 @@ void CSoundfileOptionsDialog::buildControls()
     for (const FlagBox& flag : FlagBoxes)
         layout.checkBox(flag.id, flag.text, 135, 19 + 13 * flag.row, 106, 12);
     layout.group("Other options", 129, 93, 116, 86);
-    auto* otherOptions = layout.textEdit(OtherOptionsId, 135, 105, 104, 70);
+    // The other options go onto Csound's command line, which has no line breaks.
+    returnPressesDefaultButton(*layout.textEdit(OtherOptionsId, 135, 105, 104, 70));
 
     auto* ok = layout.button(OkId, "OK", 7, 186, 50, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CSoundfileOptionsDialog::accept);
-    // The other options go onto Csound's command line, which has no line breaks.
-    returnPressesDefaultButton(*otherOptions, *ok);
     auto* cancel = layout.button(CancelId, "Cancel", 63, 186, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CSoundfileOptionsDialog::reject);
     auto* help = layout.button(HelpId, "Csound &help", 185, 186, 60, 14);
