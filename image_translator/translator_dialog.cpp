@@ -159,6 +159,7 @@ void CTranslatorDlg::buildControls()
 
     auto* instructions = new QLabel(Instructions, this);
     instructions->setFrameStyle(QFrame::Box | QFrame::Plain);
+    instructions->setMargin(instructions->fontMetrics().height() / 4);
     layout->addWidget(instructions);
 
     layout->addWidget(

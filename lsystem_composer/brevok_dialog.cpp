@@ -80,11 +80,12 @@ template <class Widget> Widget* named(Widget* widget, int id)
     return widget;
 }
 
-// A box for a 32-bit integer, wide enough for every one.
+// A box for a 32-bit integer, as wide as the widest one needs.
 QLineEdit* integerBox(QWidget* parent, int id)
 {
     auto* box = named(new QLineEdit(parent), id);
     framework::reserveTextWidth(*box, framework::WidestInt32Text);
+    box->setFixedWidth(box->minimumWidth());
     return box;
 }
 
@@ -143,6 +144,7 @@ void CBrevokDlg::buildControls()
         position->addWidget(readOnlyBox(group, indexId));
         position->addWidget(new QLabel("of", group));
         position->addWidget(readOnlyBox(group, countId));
+        position->addStretch();
         grid->addLayout(position, row, 0, 1, -1);
     };
 
@@ -183,6 +185,7 @@ void CBrevokDlg::buildControls()
     iterationLayout->addWidget(readOnlyBox(iteration, CurrentIterationBox));
     iterationLayout->addWidget(new QLabel("of", iteration));
     iterationLayout->addWidget(integerBox(iteration, IterationCountBox));
+    iterationLayout->addStretch();
     m_autoRescaleBox = named(new QCheckBox("Auto-rescale", iteration), AutoRescaleBox);
     iterationLayout->addWidget(m_autoRescaleBox);
     layout->addWidget(iteration);
