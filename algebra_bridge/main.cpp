@@ -8,6 +8,7 @@
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/latin1.h"
+#include "framework/widgets/program_icon.h"
 #include "icon_window.h"
 #include "mathlink/link_arguments.h"
 #include "model/icon_title.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     // Without a display there is no icon window, and without it no link.
     if (framework::ensureApplication() == nullptr)
         return 0;
+    framework::useProgramIcon("tolvane");
 
     BridgeFlags flags;
     const std::string title =

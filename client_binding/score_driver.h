@@ -20,7 +20,7 @@ public:
     static constexpr const char* ProgId = "PALVERO.CSOUND";
     static constexpr const char* CreationFailureText =
         "Could not create PALVERO.CSOUND object.\nYou may need to register PALVERO.DLL with "
-        "Windows:\n\"regsvr32.exe PALVERO.DLL\"\n.";
+        "Windows:\n\"morvane-register PALVERO.DLL\"\n.";
 
     // Loads the score server's library, runs its registration and unloads it
     // again. Nothing when the library or its entry point cannot be found.

@@ -8,6 +8,7 @@
 #include "framework/number_text.h"
 #include "framework/path_names.h"
 #include "framework/ui_services.h"
+#include "framework/widgets/program_icon.h"
 #include "framework/widgets/qt_ui_services.h"
 #include "ifs_composer/forms/form_main.h"
 #include "ifs_composer/model/class_vesk.h"
@@ -74,6 +75,7 @@ int measure(FormMain& window, const Measurement& measurement)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    morvane::framework::useProgramIcon("vesk");
     std::optional<Measurement> measurement;
     try {
         measurement = measurementFrom(QCoreApplication::arguments());

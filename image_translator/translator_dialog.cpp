@@ -7,12 +7,13 @@
 #include "automation/interfaces.h"
 #include "clipboard_bitmap.h"
 #include "framework/file_exception.h"
+#include "framework/installed_files.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/data_exchange.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 #include "framework/widgets/text_fit.h"
-#include "glimvarn_icon.h"
 #include "score_driver.h"
 #include "score_translation.h"
 
@@ -129,7 +130,7 @@ CTranslatorDlg::CTranslatorDlg(client::CScoreDriver& score, QWidget* parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(glimvarnIcon());
+    setWindowIcon(framework::programIcon("glimvarn"));
     buildControls();
     addAboutAction();
     exchange(true);
@@ -365,7 +366,7 @@ void CTranslatorDlg::translateToAdditiveSynthesis()
             tell(additiveFailureText(failure));
             return;
         }
-        startAdditiveRender(base, m_pump.pause);
+        startAdditiveRender(base, ApplicationTitle, m_pump.pause);
     });
 }
 
@@ -409,7 +410,7 @@ void CTranslatorDlg::playSoundfile()
 
 void openHelpPage()
 {
-    framework::uiServices().shellExecute("open", HelpPage);
+    framework::uiServices().showHelp(framework::helpPagePath(HelpPage), ApplicationTitle);
 }
 
 } // namespace morvane::glimvarn

@@ -4,6 +4,7 @@
 #include "automation/automation_switches.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 #include "score_driver.h"
 #include "translator_dialog.h"
 
@@ -17,6 +18,7 @@ int runGlimvarn(const std::vector<std::string>& arguments)
         std::cerr << "Glimvarn: no display to show its window on\n";
         return 1;
     }
+    framework::useProgramIcon("glimvarn");
     // A failed creation has shown its message and posted a quit request,
     // which closes the dialog as soon as it opens.
     client::CScoreDriver score;

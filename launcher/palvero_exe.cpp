@@ -3,6 +3,7 @@
 #include "automation/dispatch_driver.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
+#include "framework/widgets/program_icon.h"
 #include "score_driver.h"
 
 namespace morvane::launcher {
@@ -35,7 +36,8 @@ int runPalveroExe(const std::vector<std::string>& arguments)
 {
     // Message boxes are windows when a display can be opened; the score
     // window makes the same check for itself.
-    framework::ensureApplication();
+    if (framework::ensureApplication())
+        framework::useProgramIcon("palvero");
 
     std::string commandLine;
     for (const std::string& argument : arguments)

@@ -2,6 +2,7 @@
 
 #include "brevok_dialog.h"
 #include "framework/ui_services_interface.h"
+#include "framework/widgets/program_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,9 +22,17 @@ CBrevokAboutDlg::CBrevokAboutDlg(QWidget* parent) : TemplateDialog(Caption, 200,
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(
+    auto* named = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setObjectName(ProgramIconName);
+    icon->setPixmap(framework::programIcon("brevok").pixmap(32, 32));
+    named->addWidget(icon, 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->addWidget(
         new QLabel("Brevok: context-free L-system music with pitch-class set types", this));
-    layout->addWidget(new QLabel("Part of Morvane, computer music by software alone", this));
+    lines->addWidget(new QLabel("Part of Morvane, computer music by software alone", this));
+    named->addLayout(lines);
+    layout->addLayout(named);
     auto* buttons = new QHBoxLayout;
     auto* close = new QPushButton("&Close", this);
     framework::setControlId(*close, CloseButton);

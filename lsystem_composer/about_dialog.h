@@ -10,6 +10,8 @@ class CBrevokAboutDlg : public framework::TemplateDialog
 {
 public:
     static constexpr const char* Caption = "About Brevok Music";
+    // The objectName of the label that shows the program's icon.
+    static constexpr const char* ProgramIconName = "ProgramIcon";
 
     explicit CBrevokAboutDlg(QWidget* parent = nullptr);
 };

@@ -6,11 +6,13 @@
 #include "automation/failure_description.h"
 #include "framework/archive_exception.h"
 #include "framework/file_exception.h"
+#include "framework/installed_files.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/data_exchange.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 #include "framework/widgets/text_fit.h"
 
 #include <QCheckBox>
@@ -102,6 +104,7 @@ CBrevokDlg::CBrevokDlg(automation::Ref<CBrevokic> document, QWidget* parent)
     : TemplateDialog(Caption, 340, 250, parent), m_document(std::move(document))
 {
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+    setWindowIcon(framework::programIcon("brevok"));
     buildControls();
     addMenus();
     reload();
@@ -403,27 +406,33 @@ void CBrevokDlg::openDocument()
     reload();
 }
 
-void CBrevokDlg::saveDocument()
+bool CBrevokDlg::saveDocument()
 {
+    if (m_document->filename().empty())
+        return saveDocumentAs();
     takeControls();
     m_document->fileSave();
+    return true;
 }
 
-void CBrevokDlg::saveDocumentAs()
+bool CBrevokDlg::saveDocumentAs()
 {
     const std::optional<std::string> path = chooseDocument(true);
     if (!path)
-        return;
+        return false;
     takeControls();
     m_document->fileSaveAs(*path);
     setWindowTitle(framework::toQString(*path));
+    return true;
 }
 
+// The first save may ask for a name, so it comes before the wait.
 void CBrevokDlg::iterate()
 {
+    if (!saveDocument())
+        return;
     {
         const framework::WaitCursor waiting;
-        saveDocument();
         m_document->iterate();
         saveDocument();
     }
@@ -494,7 +503,7 @@ void CBrevokDlg::deleteElement(List list)
 
 void openHelpPage()
 {
-    framework::uiServices().shellExecute("open", HelpPage);
+    framework::uiServices().showHelp(framework::helpPagePath(HelpPage), ApplicationTitle);
 }
 
 } // namespace morvane::brevok

@@ -99,8 +99,11 @@ private:
     void runCommand(const std::function<void()>& command);
     void newDocument();
     void openDocument();
-    void saveDocument();
-    void saveDocumentAs();
+    // Saves under the document's name, asking for one first when it has
+    // none; false when the user cancelled the name.
+    bool saveDocument();
+    // Asks for a name and saves under it; false when the user cancelled.
+    bool saveDocumentAs();
     void iterate();
     void showScore();
     void showAbout();

@@ -11,6 +11,7 @@
 #include "framework/quit_request.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 
 #include <iostream>
 
@@ -24,7 +25,8 @@ namespace {
 // objects and the document works without a score.
 int serveAutomationClients()
 {
-    framework::ensureApplication();
+    if (framework::ensureApplication())
+        framework::useProgramIcon("brevok");
     automation::ServerModule module;
     automation::ObjectFactory factory(module, CBrevokic::ProgId, CBrevokic::ClassId, [] {
         auto* document = new CBrevokic;
@@ -55,6 +57,7 @@ int runBrevok(const std::vector<std::string>& arguments, const std::string& prog
         std::cerr << "Brevok: no display to show its window on\n";
         return 1;
     }
+    framework::useProgramIcon("brevok");
     CBrevokDlg dialog(automation::Ref<CBrevokic>::share(new CBrevokic));
     framework::runMainDialog(dialog);
     return 0;

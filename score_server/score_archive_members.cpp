@@ -178,7 +178,7 @@ std::int32_t CScore::saveToInsideFile(std::string path, std::int32_t& start, std
     } catch (const FileException& failure) {
         return reportInsideFileFailure(failure);
     } catch (const ArchiveException& failure) {
-        return reportInsideFileFailure(failure);
+        return reportInsideFileFailure(ArchiveException(failure.cause(), path));
     }
     return 0;
 }
@@ -201,7 +201,7 @@ std::int32_t CScore::loadFromInsideFile(std::string path, std::int32_t& start, s
     } catch (const FileException& failure) {
         return reportInsideFileFailure(failure);
     } catch (const ArchiveException& failure) {
-        return reportInsideFileFailure(failure);
+        return reportInsideFileFailure(ArchiveException(failure.cause(), path));
     }
     return 0;
 }

@@ -1,3 +1,5 @@
+#include "application_title.h"
+#include "framework/csound_render.h"
 #include "framework/file_exception.h"
 #include "framework/ui_services.h"
 #include "model/csound_command.h"
@@ -79,7 +81,12 @@ std::int32_t CScore::outputSoundfileMix()
         return result;
     if (const std::int32_t result = exportArrangement(orchestraFile); result != 0)
         return result;
-    return framework::uiServices().startProgram(csoundArguments(m_data, orchestraFile, scoreFile));
+    return framework::startCsoundRender(
+               {.arguments = csoundArguments(m_data, orchestraFile, scoreFile),
+                .scoreFile = scoreFile,
+                .soundFile = m_data.outputSoundFilename,
+                .messageCaption = ApplicationTitle})
+        .result;
 }
 
 std::int32_t CScore::importScore(std::string path)

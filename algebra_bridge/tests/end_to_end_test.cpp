@@ -26,7 +26,7 @@ const std::string BinDirectory = MORVANE_BIN_DIR;
 const std::string CatchAll = "Tolvane: Unidentified exception in Tolvane...";
 const std::string CreationFailure =
     "Tolvane: Could not create PALVERO.CSOUND object.\nYou may need to register PALVERO.DLL "
-    "with Windows:\n\"regsvr32.exe PALVERO.DLL\"\n.";
+    "with Windows:\n\"morvane-register PALVERO.DLL\"\n.";
 
 struct HostRun
 {

@@ -117,7 +117,7 @@ TEST_F(ScoreDriverTest, FailedCreationReportsOnceAndLeavesEveryCallANoOp)
     const auto boxes = m_ui.callsOf(framework::UiCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Could not create PALVERO.CSOUND object.\nYou may need to register "
-                             "PALVERO.DLL with Windows:\n\"regsvr32.exe PALVERO.DLL\"\n.");
+                             "PALVERO.DLL with Windows:\n\"morvane-register PALVERO.DLL\"\n.");
     EXPECT_EQ(boxes[0].caption, "Test");
     EXPECT_EQ(boxes[0].buttons, framework::MessageBoxButtons::Ok);
     EXPECT_EQ(framework::takeQuitRequest(), 0);

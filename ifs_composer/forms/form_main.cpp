@@ -2,12 +2,12 @@
 
 #include "framework/ui_services.h"
 #include "framework/widgets/latin1.h"
+#include "framework/widgets/program_icon.h"
 #include "ifs_composer/forms/form_hutchinson_parameters.h"
 #include "ifs_composer/forms/form_markov_parameters.h"
 #include "ifs_composer/forms/form_music_parameters.h"
 #include "ifs_composer/forms/plot_view.h"
 #include "ifs_composer/forms/status_panel.h"
-#include "ifs_composer/forms/vesk_icon.h"
 #include "ifs_composer/forms/visit_colour.h"
 #include "ifs_composer/model/application_title.h"
 #include "ifs_composer/model/class_vesk.h"
@@ -43,6 +43,14 @@ constexpr qint64 kRefreshMilliseconds = 40;
 constexpr double kMargin = 0.025;
 
 const char* const kPanelKeys[] = {"Status", "Iteration", "Measure", "CurrentTime"};
+
+// What the panel "Status" says: a run in progress, a run that has ended,
+// and a render in progress, started or failed.
+const char* const kIteratingStatus = "Iterating";
+const char* const kStoppedStatus = "Stopped";
+const char* const kRenderingStatus = "Rendering";
+const char* const kRenderStartedStatus = "Csound started";
+const char* const kRenderFailedStatus = "Render failed";
 const char* const kFileFilter =
     "Vesk files (*.vsk)|*.vsk|Fractint ifs files (*.ifs)|*.ifs|All files (*.*)|*.*||";
 
@@ -88,7 +96,7 @@ FormMain::FormMain(QWidget* parent) : QMainWindow(parent), m_plot(new PlotView(t
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Vesk Music"));
-    setWindowIcon(veskIcon());
+    setWindowIcon(framework::programIcon("vesk"));
     // The whole screen also where no window manager maximises windows.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
@@ -205,6 +213,7 @@ std::uint64_t FormMain::iterateSystem(std::optional<std::uint64_t> stepLimit)
                      model.xMaximum() + xMargin, model.yMinimum() - 2.0 * yMargin);
 
     m_stopFlag = kGoOn;
+    m_renderEndedRun = false;
     std::uint64_t step = 0;
     double x = 0.0;
     double y = 0.0;
@@ -222,7 +231,9 @@ std::uint64_t FormMain::iterateSystem(std::optional<std::uint64_t> stepLimit)
         if (step % kEventsEvery == 0) {
             QCoreApplication::processEvents();
             progress.step = step;
-            if (sinceRefresh.elapsed() >= kRefreshMilliseconds) {
+            // A run the events stopped is no longer iterating.
+            if (m_stopFlag != kStop && sinceRefresh.elapsed() >= kRefreshMilliseconds) {
+                panel("Status").setText(QString::fromLatin1(kIteratingStatus));
                 showProgress(progress);
                 sinceRefresh.restart();
             }
@@ -231,13 +242,16 @@ std::uint64_t FormMain::iterateSystem(std::optional<std::uint64_t> stepLimit)
     if (progress.step != 0) {
         showProgress(progress);
     }
+    // A render that ended the run has shown how it went.
+    if (!m_renderEndedRun) {
+        panel("Status").setText(QString::fromLatin1(kStoppedStatus));
+    }
     m_plot->update();
     return step;
 }
 
 void FormMain::showProgress(const Progress& progress)
 {
-    panel("Status").setText(QStringLiteral("Iterating"));
     panel("Iteration")
         .setText(
             framework::toQString("Iteration " + numberText(static_cast<double>(progress.step))));
@@ -414,12 +428,16 @@ void FormMain::commandRender()
         return;
     }
     m_stopFlag = kStop;
+    std::int32_t task = 0;
     {
         const ScopedFlag rendering(m_rendering, *this,
                                    [](FormMain& window) { window.updateCommands(); });
-        statusDisplay("Rendering");
-        vesk().sound().soundfileRender();
+        statusDisplay(kRenderingStatus);
+        task = vesk().sound().soundfileRender();
     }
+    panel("Status").setText(
+        QString::fromLatin1(task != 0 ? kRenderStartedStatus : kRenderFailedStatus));
+    m_renderEndedRun = m_iterating;
     exitWhenRequestedAndIdle();
 }
 

@@ -91,6 +91,8 @@ private:
     std::int16_t m_stopFlag = 0;
     bool m_iterating = false;
     bool m_rendering = false;
+    // A render chosen during the run ended it and showed its own outcome.
+    bool m_renderEndedRun = false;
     bool m_exitRequested = false;
     QAction* m_iterateCommand = nullptr;
     QAction* m_renderCommand = nullptr;

@@ -3,7 +3,9 @@
 #include "ifs_composer/model/runtime_error.h"
 #include "ifs_composer/model/runtime_numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace morvane::vesk {
 
@@ -16,13 +18,21 @@ constexpr double kLowestFrequency = 20.0;
 constexpr double kHighestFrequency = 20000.0;
 constexpr double kFullScale = 32767.0;
 
-void appendWord(std::vector<std::int16_t>& words, double value)
+// The time of time step j (1-based); every step up to the limit fits.
+std::int16_t timeWord(std::size_t step)
+{
+    return static_cast<std::int16_t>(kMillisecondsPerTimeStep * static_cast<std::int32_t>(step));
+}
+
+// A loud low partial can pass what a word holds: it is clipped there, as a
+// recording clips, instead of stopping the render.
+std::int16_t amplitudeWord(double value)
 {
     const double rounded = roundHalfEven(value);
-    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
-        throw RuntimeError(ErrorNumber::Overflow);
+    if (std::isnan(rounded)) {
+        return 0;
     }
-    words.push_back(static_cast<std::int16_t>(rounded));
+    return static_cast<std::int16_t>(std::clamp(rounded, -32768.0, 32767.0));
 }
 
 } // namespace
@@ -45,20 +55,29 @@ double amplitudeFactor(std::int16_t frequency)
     return kHighestFrequency / frequency / (kFullScale / 1000.0);
 }
 
+void requireRenderableTimeStepCount(std::int64_t timeStepCount)
+{
+    if (timeStepCount > kMaximumTimeStepCount) {
+        throw RuntimeError(ErrorNumber::Overflow,
+                           "The number of time steps, " + std::to_string(timeStepCount) +
+                               ", is too large to render: at most " +
+                               std::to_string(kMaximumTimeStepCount) + " fit the analysis data.");
+    }
+}
+
 void appendPartial(std::vector<std::int16_t>& words, std::span<const float> amplitudes,
                    double factor, std::int16_t frequency)
 {
+    requireRenderableTimeStepCount(static_cast<std::int64_t>(amplitudes.size()));
     words.push_back(kAmplitudeTrack);
     for (std::size_t j = 0; j < amplitudes.size(); ++j) {
-        appendWord(words,
-                   static_cast<double>(kMillisecondsPerTimeStep) * static_cast<double>(j + 1));
-        appendWord(words, static_cast<double>(amplitudes[j]) * factor);
+        words.push_back(timeWord(j + 1));
+        words.push_back(amplitudeWord(static_cast<double>(amplitudes[j]) * factor));
     }
     words.push_back(kEndOfTrack);
     words.push_back(kFrequencyTrack);
     for (std::size_t j = 0; j < amplitudes.size(); ++j) {
-        appendWord(words,
-                   static_cast<double>(kMillisecondsPerTimeStep) * static_cast<double>(j + 1));
+        words.push_back(timeWord(j + 1));
         words.push_back(frequency);
     }
     words.push_back(kEndOfTrack);

@@ -21,10 +21,18 @@ inline constexpr std::int32_t kMillisecondsPerTimeStep = 5;
 // neighbouring low partials may share a frequency.
 std::vector<std::int16_t> partialFrequencies(std::int32_t pitchStepCount);
 
+// The most time steps whose times, 5 ms apart, fit a 16-bit word.
+inline constexpr std::int32_t kMaximumTimeStepCount = 32767 / kMillisecondsPerTimeStep;
+
+// Throws a RuntimeError that says the count is too large to render and
+// names the limit, for a count above kMaximumTimeStepCount.
+void requireRenderableTimeStepCount(std::int64_t timeStepCount);
+
 // Appends the two tracks of one partial: amplitudes[j] · amplitudeFactor
-// (rounded half to even) at 5·(j + 1) ms, and the frequency at the same
-// times. At the first value that does not fit a 16-bit word, the words
-// before it stay appended and the Overflow error is thrown.
+// (rounded half to even, clipped to the 16-bit range) at 5·(j + 1) ms, and
+// the frequency at the same times. More amplitudes than
+// kMaximumTimeStepCount fail as requireRenderableTimeStepCount does, before
+// anything is appended.
 void appendPartial(std::vector<std::int16_t>& words, std::span<const float> amplitudes,
                    double amplitudeFactor, std::int16_t frequency);
 

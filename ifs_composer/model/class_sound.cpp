@@ -1,10 +1,12 @@
 #include "ifs_composer/model/class_sound.h"
 
+#include "framework/csound_render.h"
 #include "framework/file.h"
 #include "framework/memory_budget.h"
 #include "framework/path_names.h"
 #include "framework/ui_services.h"
 #include "ifs_composer/model/additive_synthesis.h"
+#include "ifs_composer/model/application_title.h"
 #include "ifs_composer/model/runtime_error.h"
 
 #include <algorithm>
@@ -182,12 +184,18 @@ std::int32_t ClassSound::writeFilesAndStartCsound()
     if (m_filename.empty()) {
         throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
     }
+    requireRenderableTimeStepCount(m_timeStepCount);
     writeAnalysisData();
     writeTextFile(orchestraFilename(), additiveOrchestraText(m_timeStepCount, hetroFilename()));
     writeTextFile(scoreFilename(), additiveScoreText(m_durationSeconds));
-    return requireStarted(framework::uiServices().startProgram(
-        {"CSound", "-WHRo", asProgramArgument(soundFilename()),
-         asProgramArgument(orchestraFilename()), asProgramArgument(scoreFilename())}));
+    const framework::CsoundRenderStart start = framework::startCsoundRender(
+        {.arguments = {"CSound", "-WHRo", asProgramArgument(soundFilename()),
+                       asProgramArgument(orchestraFilename()), asProgramArgument(scoreFilename())},
+         .scoreFile = scoreFilename(),
+         .soundFile = soundFilename(),
+         .messageCaption = std::string(kApplicationTitle)});
+    // A refused render has told the user why; there is nothing more to report.
+    return start.reported ? 0 : requireStarted(start.result);
 }
 
 void ClassSound::writeAnalysisData() const
@@ -200,14 +208,7 @@ void ClassSound::writeAnalysisData() const
         const std::span<const float> amplitudes(&m_cells[cellIndex(1, p)],
                                                 static_cast<std::size_t>(m_timeStepCount));
         words.clear();
-        try {
-            appendPartial(words, amplitudes, amplitudeFactor(frequency), frequency);
-        } catch (const RuntimeError&) {
-            // What was written of the partial stays in the file.
-            const std::string bytes = littleEndianBytes(words);
-            file.write(bytes.data(), bytes.size());
-            throw;
-        }
+        appendPartial(words, amplitudes, amplitudeFactor(frequency), frequency);
         const std::string bytes = littleEndianBytes(words);
         file.write(bytes.data(), bytes.size());
     }

@@ -56,13 +56,14 @@ public:
     // Coefficient `column` (1..6: a, b, c, d, e, f) of map `row`; 0 outside.
     double hutchinson(std::int32_t column, std::int32_t row) const;
     // Ignored for a column outside 1..6 or a row below 1; a row past the last
-    // map first makes it the number of maps. Fails with Out of memory for a
-    // count that cannot be held.
+    // map first makes it the number of maps. Fails as IfsOperators::resize
+    // does for a count that cannot be held.
     void setHutchinson(std::int32_t column, std::int32_t row, double value);
     std::int32_t hutchinsonCount() const { return m_operators.mapCount(); }
     // Coefficients stay as far as they reach and every weight becomes 0,
     // also for the count there already is. A count below 1 is ignored; one
-    // that cannot be held fails with Out of memory and changes nothing.
+    // that cannot be held fails as IfsOperators::resize does and changes
+    // nothing.
     void setHutchinsonCount(std::int32_t count);
 
     // The weight of going from map `column` to map `row`; 0 outside, and a

@@ -93,14 +93,18 @@ IfsOperators parseFractintSystem(std::string_view text)
         throw RuntimeError(ErrorNumber::InputPastEndOfFile);
     }
     std::vector<MapFields> maps;
+    std::int64_t mapItems = 0;
     for (++item; item != items.end() && item->find('}') == std::string_view::npos; ++item) {
         if (isBlankItem(*item)) {
             continue;
         }
-        if (maps.size() == static_cast<std::size_t>(IfsOperators::kMaximumMapCount)) {
-            throw RuntimeError(ErrorNumber::OutOfMemory);
+        // Maps past the limit are only counted, for the message.
+        if (++mapItems <= IfsOperators::kMaximumMapCount) {
+            maps.push_back(fieldsOf(*item));
         }
-        maps.push_back(fieldsOf(*item));
+    }
+    if (mapItems > IfsOperators::kMaximumMapCount) {
+        throw tooManyMapsError(mapItems);
     }
     if (maps.empty()) {
         throw RuntimeError(ErrorNumber::SubscriptOutOfRange);

@@ -23,8 +23,8 @@ namespace morvane::vesk {
 // The maps of the first system, with every column of the weights holding
 // the probabilities, one for each row. Throws RuntimeError: Input past end
 // of file when no item holds "{", Subscript out of range for a system
-// without maps, Overflow for a number beyond the range of a double, Out of
-// memory for more maps than can be held.
+// without maps, Overflow for a number beyond the range of a double, the error
+// of tooManyMapsError for more maps than the limit.
 IfsOperators parseFractintSystem(std::string_view text);
 
 } // namespace morvane::vesk

@@ -1,9 +1,9 @@
 #include "ifs_composer/model/ifs_operators.h"
 
 #include "framework/memory_budget.h"
-#include "ifs_composer/model/runtime_error.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace morvane::vesk {
@@ -16,7 +16,7 @@ void requireHoldable(std::int32_t mapCount)
         throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
     }
     if (mapCount > IfsOperators::kMaximumMapCount) {
-        throw RuntimeError(ErrorNumber::OutOfMemory);
+        throw tooManyMapsError(mapCount);
     }
     const auto count = static_cast<std::uint64_t>(mapCount);
     try {
@@ -28,6 +28,14 @@ void requireHoldable(std::int32_t mapCount)
 }
 
 } // namespace
+
+RuntimeError tooManyMapsError(std::int64_t mapCount)
+{
+    return RuntimeError(ErrorNumber::SubscriptOutOfRange,
+                        "The number of maps, " + std::to_string(mapCount) +
+                            ", is too large: at most " +
+                            std::to_string(IfsOperators::kMaximumMapCount) + " maps are allowed.");
+}
 
 IfsOperators::IfsOperators(std::int32_t mapCount)
 {

@@ -3,6 +3,8 @@
 // (the Markov operator). Subscripts are 1-based and not checked here.
 #pragma once
 
+#include "ifs_composer/model/runtime_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,13 +15,14 @@ class IfsOperators
 {
 public:
     static constexpr std::int32_t kCoefficientsPerMap = 6;
-    // More maps than this are refused as more than the memory can hold: the
-    // weight table alone would pass 128 MiB.
+    // More maps than this are refused: the weight table alone would pass
+    // 128 MiB.
     static constexpr std::int32_t kMaximumMapCount = 4096;
 
-    // mapCount maps of six zeros and a table of zero weights. Throws the
-    // Out of memory error for a count above kMaximumMapCount or beyond the
-    // free memory, and Subscript out of range for a count below 1.
+    // mapCount maps of six zeros and a table of zero weights. Throws
+    // tooManyMapsError for a count above kMaximumMapCount, the Out of memory
+    // error for a count beyond the free memory, and Subscript out of range
+    // for a count below 1.
     explicit IfsOperators(std::int32_t mapCount = 2);
 
     std::int32_t mapCount() const { return m_mapCount; }
@@ -70,6 +73,10 @@ private:
     std::vector<double> m_coefficients;
     std::vector<double> m_weights;
 };
+
+// The error for a number of maps above IfsOperators::kMaximumMapCount: it
+// says that the count is too large and names the limit.
+RuntimeError tooManyMapsError(std::int64_t mapCount);
 
 // The map that follows currentMap for a uniform random number r in [0, 1):
 // the first row j of column currentMap whose running sum of weights passes

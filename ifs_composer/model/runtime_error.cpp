@@ -6,6 +6,7 @@
 #include "ifs_composer/model/application_title.h"
 
 #include <string>
+#include <utility>
 
 namespace morvane::vesk {
 
@@ -46,10 +47,14 @@ std::string_view errorDescription(ErrorNumber number)
     return "Application-defined or object-defined error";
 }
 
-const char* RuntimeError::what() const noexcept
+RuntimeError::RuntimeError(ErrorNumber number)
+    : m_number(number), m_description(errorDescription(number))
 {
-    // Every description is a literal, so its data is terminated.
-    return description().data();
+}
+
+RuntimeError::RuntimeError(ErrorNumber number, std::string description)
+    : m_number(number), m_description(std::move(description))
+{
 }
 
 RuntimeError runtimeErrorFromFile(const framework::FileException& failure)

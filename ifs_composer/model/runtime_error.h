@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <string>
 #include <string_view>
 
 namespace morvane::vesk {
@@ -36,15 +37,19 @@ std::string_view errorDescription(ErrorNumber number);
 class RuntimeError : public std::exception
 {
 public:
-    explicit RuntimeError(ErrorNumber number) : m_number(number) {}
+    // The run time's own description of the number.
+    explicit RuntimeError(ErrorNumber number);
+    // A description of our own, where the run time's would mislead.
+    RuntimeError(ErrorNumber number, std::string description);
 
     ErrorNumber number() const { return m_number; }
     std::int32_t code() const { return static_cast<std::int32_t>(m_number); }
-    std::string_view description() const { return errorDescription(m_number); }
-    const char* what() const noexcept override;
+    std::string_view description() const { return m_description; }
+    const char* what() const noexcept override { return m_description.c_str(); }
 
 private:
     ErrorNumber m_number;
+    std::string m_description;
 };
 
 // The run time's error for a failed file operation.

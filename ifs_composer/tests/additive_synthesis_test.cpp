@@ -30,25 +30,41 @@ TEST(AdditiveSynthesis, APartialIsAnAmplitudeTrackAndAFrequencyTrack)
                                                 440, 15, 440, 32767}));
 }
 
-TEST(AdditiveSynthesis, AWordOutOfRangeStopsThePartialAfterTheWordsBeforeIt)
+TEST(AdditiveSynthesis, AmplitudesBeyondAWordAreClippedToIt)
 {
-    std::vector<std::int16_t> words{7};
-    const float amplitudes[] = {10.0f, 40000.0f};
-    try {
+    const struct
+    {
+        float amplitude;
+        std::int16_t word;
+    } cases[] = {
+        {32767.4f, 32767},   {40000.0f, 32767},  {1e30f, 32767},
+        {-40000.0f, -32768}, {std::nanf(""), 0}, {-32768.0f, -32768},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::int16_t> words;
+        const float amplitudes[] = {c.amplitude};
         appendPartial(words, amplitudes, 1.0, 20);
-        ADD_FAILURE() << "40000 was written as a word";
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), ErrorNumber::Overflow);
+        EXPECT_EQ(words, (std::vector<std::int16_t>{-1, 5, c.word, 32767, -2, 5, 20, 32767}))
+            << c.amplitude;
     }
-    EXPECT_EQ(words, (std::vector<std::int16_t>{7, -1, 5, 10, 10}));
+}
 
-    // 5 ms per step passes 32767 at step 6554.
-    std::vector<float> silence(6554, 0.0f);
-    words.clear();
-    EXPECT_THROW(appendPartial(words, silence, 1.0, 20), RuntimeError);
-    EXPECT_EQ(words.size(), 1u + 2u * 6553u);
-    EXPECT_EQ(words.back(), 0);
-    EXPECT_EQ(words[words.size() - 2], 32765);
+TEST(AdditiveSynthesis, TimeStepsWhoseTimesPassAWordAreRefusedBeforeAnyWord)
+{
+    // 5 ms per step: step 6553 is at 32765 ms, step 6554 would pass 32767.
+    std::vector<std::int16_t> words;
+    appendPartial(words, std::vector<float>(6553, 0.0f), 1.0, 20);
+    EXPECT_EQ(words[words.size() - 3], 32765);
+
+    words = {7};
+    try {
+        appendPartial(words, std::vector<float>(6554, 0.0f), 1.0, 20);
+        ADD_FAILURE() << "6554 time steps were written";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.description(), "The number of time steps, 6554, is too large to render: "
+                                       "at most 6553 fit the analysis data.");
+    }
+    EXPECT_EQ(words, std::vector<std::int16_t>{7});
 }
 
 TEST(AdditiveSynthesis, TheAmplitudeFactorFallsAsOneOverTheFrequency)

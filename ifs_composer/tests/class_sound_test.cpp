@@ -1,4 +1,5 @@
 #include "framework/process_start.h"
+#include "framework/render_lock.h"
 #include "ifs_composer/model/class_sound.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "vesk_test_support.h"
@@ -142,7 +143,7 @@ TEST_F(SoundRender, AnEmptyOneCellGridWritesSilenceAndStartsCsound)
     EXPECT_NE(orchestra.find("   icolumns =  1\n"), std::string::npos);
     EXPECT_NE(orchestra.find(", \"" + file("fern.ads") + "\"\n"), std::string::npos);
 
-    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    const auto starts = m_ui.callsOf(UiCallKind::StartCsound);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSound", "-WHRo", file("fern.wav"),
                                                         file("fern.orc"), file("fern.sco")}));
@@ -182,27 +183,41 @@ TEST_F(SoundRender, TheOnlyCountAtTheTopPitchSoundsAtAmplitude1014)
     EXPECT_EQ(bytes.substr(0, 16), wordBytes({-1, 5, 0, 32767, -2, 5, 20, 32767}));
 }
 
-TEST_F(SoundRender, AWordOutOfRangeStopsTheRenderWithOverflow)
+TEST_F(SoundRender, ALoudLowPartialIsClippedAndRendered)
 {
+    // One count in the one cell normalises to 32767, which sounds at 20 Hz
+    // as about a million: far more than a word holds.
     m_sound.setStepCounts(1, 1);
     m_sound.setAmplitude(1, 1, 1.0);
 
+    EXPECT_GT(m_sound.soundfileRender(), 32);
+
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(readBytes(file("fern.ads")), wordBytes({-1, 5, 32767, 32767, -2, 5, 20, 32767}));
+    EXPECT_TRUE(std::filesystem::exists(file("fern.sco")));
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
+}
+
+TEST_F(SoundRender, TooManyTimeStepsAreRefusedWithTheLimitBeforeAnythingIsWritten)
+{
+    m_sound.setStepCounts(6554, 1);
+
     EXPECT_EQ(m_sound.soundfileRender(), 0);
 
-    EXPECT_EQ(messages(), std::vector<std::string>{"Overflow"});
-    EXPECT_EQ(readBytes(file("fern.ads")), wordBytes({-1, 5})) << "the partial so far stays";
-    EXPECT_FALSE(std::filesystem::exists(file("fern.orc")));
-    EXPECT_FALSE(std::filesystem::exists(file("fern.sco")));
-    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{"The number of time steps, 6554, is too large "
+                                                   "to render: at most 6553 fit the analysis "
+                                                   "data."});
+    for (const char* written : {"fern.ads", "fern.orc", "fern.sco"})
+        EXPECT_FALSE(std::filesystem::exists(file(written))) << written;
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
     EXPECT_EQ(m_ui.callsOf(UiCallKind::EndWaitCursor).size(), 1u);
-    EXPECT_EQ(m_sound.amplitude(1, 1), 32767.0);
 }
 
 TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
 {
     m_sound.setStepCounts(2, 2);
 
-    m_ui.queueStartProgramResult(framework::StartFileNotFound);
+    m_ui.queueStartCsoundResult(framework::StartFileNotFound);
     EXPECT_EQ(m_sound.soundfileRender(), 0);
     EXPECT_TRUE(std::filesystem::exists(file("fern.sco"))) << "the files stay";
 
@@ -214,7 +229,20 @@ TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
 
     EXPECT_EQ(messages(), (std::vector<std::string>{"File not found", "Path not found",
                                                     "Bad file name or number"}));
-    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartProgram).size(), 1u);
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
+}
+
+TEST_F(SoundRender, ARefusedRenderIsToldOnceAndGivesZero)
+{
+    m_sound.setStepCounts(2, 2);
+    const framework::RenderLock runningRender = framework::RenderLock::take(file("fern.wav"));
+    ASSERT_FALSE(runningRender.busy());
+
+    EXPECT_EQ(m_sound.soundfileRender(), 0);
+    const std::vector<std::string> shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("still being written"), std::string::npos) << shown[0];
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
 }
 
 TEST_F(SoundRender, PlayStartsTheMediaPlayerOnTheSoundFile)

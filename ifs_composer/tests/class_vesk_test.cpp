@@ -109,7 +109,8 @@ TEST_F(ClassVeskTest, SettingTheCountKeepsCoefficientsAndClearsEveryWeight)
         vesk.setHutchinsonCount(1'000'000);
         ADD_FAILURE() << "an absurd count was accepted";
     } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), ErrorNumber::OutOfMemory);
+        EXPECT_EQ(error.description(),
+                  "The number of maps, 1000000, is too large: at most 4096 maps are allowed.");
     }
     EXPECT_THROW(vesk.setHutchinson(1, 2'000'000'000, 1.0), RuntimeError);
     EXPECT_EQ(vesk.hutchinsonCount(), 1);

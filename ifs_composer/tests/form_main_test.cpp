@@ -1,4 +1,5 @@
 #include "forms_test_support.h"
+#include "framework/widgets/program_icon.h"
 #include "ifs_composer/forms/plot_view.h"
 #include "ifs_composer/forms/visit_colour.h"
 #include "ifs_composer/model/class_vesk.h"
@@ -39,7 +40,9 @@ TEST_F(FormsTest, TheMainWindowStartsMaximisedWithEmptyPanelsAndItsMenus)
 {
     EXPECT_EQ(m_window->windowTitle(), "Vesk Music");
     EXPECT_TRUE(m_window->windowState() & Qt::WindowMaximized);
-    EXPECT_FALSE(m_window->windowIcon().isNull());
+    const QImage icon = framework::programIcon("vesk").pixmap(16, 16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(m_window->windowIcon().pixmap(16, 16).toImage(), icon);
 
     QStringList panels;
     for (QWidget* child : m_window->statusBar()->findChildren<QWidget*>()) {
@@ -116,7 +119,7 @@ TEST_F(FormsTest, IteratingDrawsTheAttractorWithinTheMargins)
     m_window->vesk().sound().setStepCounts(2048, 512);
     EXPECT_EQ(m_window->iterateSystem(300000), 300000u);
 
-    EXPECT_EQ(m_window->panelText("Status"), "Iterating");
+    EXPECT_EQ(m_window->panelText("Status"), "Stopped");
     EXPECT_EQ(m_window->panelText("Iteration"), "Iteration  300000");
     EXPECT_TRUE(m_window->panelText("Measure").startsWith("Max Measure  "));
     EXPECT_TRUE(m_window->panelText("CurrentTime").startsWith("Now "));
@@ -198,6 +201,7 @@ TEST_F(FormsTest, ATypedCharacterStopsTheRunAtTheNextThousandSteps)
     EXPECT_EQ(m_window->iterateSystem(), 1000u);
     EXPECT_EQ(messages(), std::vector<std::string>{"Finished iterating!"});
     EXPECT_EQ(m_window->panelText("Iteration"), "Iteration  1000");
+    EXPECT_EQ(m_window->panelText("Status"), "Stopped");
 
     // Typed while nothing runs, it shows the message all the same.
     QTest::keyClick(m_window.get(), Qt::Key_Space);
@@ -247,7 +251,7 @@ TEST_F(FormsTest, RenderingDuringARunRendersTheCountsSoFarAndEndsTheRun)
     EXPECT_FALSE(renderEnabledWhileRendering);
     EXPECT_TRUE(command("CommandIterate").isEnabled());
     EXPECT_TRUE(messages().empty());
-    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    const auto starts = m_ui.callsOf(UiCallKind::StartCsound);
     ASSERT_EQ(starts.size(), 1u) << "one render, not two";
     EXPECT_EQ(starts[0].argv[0], "CSound");
     // The top partial's amplitude track holds the normalised counts of
@@ -256,6 +260,31 @@ TEST_F(FormsTest, RenderingDuringARunRendersTheCountsSoFarAndEndsTheRun)
     ASSERT_EQ(data.size(), 4u * (8u * 8u + 8u));
     const std::string lastPoint = data.substr(3 * 72 + 2 + 7 * 4, 4);
     EXPECT_EQ(lastPoint, test_support::wordBytes({40, 5623}));
+}
+
+TEST_F(FormsTest, TheStatusPanelTellsHowTheRunEnded)
+{
+    const struct
+    {
+        const char* command;
+        bool named;
+        const char* status;
+    } cases[] = {
+        {"CommandStopIterating", true, "Stopped"},
+        {"CommandRender", true, "Csound started"},
+        {"CommandRender", false, "Render failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
+        if (!c.named) {
+            m_window->vesk().setFilename("");
+        }
+        atTheFirstThousandSteps([&] { command(c.command).trigger(); });
+        EXPECT_EQ(m_window->iterateSystem(), 1000u);
+        EXPECT_EQ(m_window->panelText("Status"), c.status);
+        EXPECT_EQ(m_window->panelText("Iteration"), "Iteration  1000");
+    }
 }
 
 TEST_F(FormsTest, IterateCannotStartAgainInsideItsOwnRun)

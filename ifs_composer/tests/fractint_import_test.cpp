@@ -98,7 +98,13 @@ TEST(FractintImport, FilesWithoutASystemOrWithoutMapsAreRefused)
     for (int map = 0; map <= IfsOperators::kMaximumMapCount; ++map) {
         huge += "1 0 0 1 0 0 1\n";
     }
-    EXPECT_THROW(parseFractintSystem(huge + "}\n"), RuntimeError);
+    try {
+        parseFractintSystem(huge + "}\n");
+        ADD_FAILURE() << "4097 maps were read";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.description(),
+                  "The number of maps, 4097, is too large: at most 4096 maps are allowed.");
+    }
 }
 
 class ImportIntoModel : public RecordedUiTest

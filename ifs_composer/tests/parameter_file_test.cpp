@@ -160,7 +160,7 @@ TEST_F(ParameterFileTest, BadFilesAreRefusedWithTheRuntimeError)
         {oneMapFile(" 16", "25:00:00"), ErrorNumber::TypeMismatch},
         {crlfLines({" 0"}), ErrorNumber::SubscriptOutOfRange},
         {crlfLines({"-3"}), ErrorNumber::SubscriptOutOfRange},
-        {crlfLines({" 100000"}), ErrorNumber::OutOfMemory},
+        {crlfLines({" 100000"}), ErrorNumber::SubscriptOutOfRange},
         {crlfLines({" 3000000000"}), ErrorNumber::Overflow},
         {oneMapFile(" 16", " 40000"), ErrorNumber::Overflow},
     };
@@ -186,10 +186,8 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAsItWas)
         std::string text;
         std::int32_t error;
     } files[] = {
-        {oneMapFile().substr(0, 40), 62},
-        {oneMapFile(" 0"), 9},
-        {oneMapFile(" 50000000"), 7},
-        {oneMapFile(" abc"), 13},
+        {oneMapFile().substr(0, 40), 62}, {oneMapFile(" 0"), 9},     {oneMapFile(" 50000000"), 7},
+        {oneMapFile(" abc"), 13},         {crlfLines({" 5000"}), 9},
     };
     for (const auto& file : files) {
         const std::string path = m_directory.file("bad.vsk");
@@ -201,9 +199,11 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAsItWas)
         EXPECT_EQ(vesk.sound().timeStepCount(), 4);
         EXPECT_EQ(vesk.sound().amplitude(1, 1), 3.0);
     }
-    EXPECT_EQ(messages(),
-              (std::vector<std::string>{"Input past end of file", "Subscript out of range",
-                                        "Out of memory", "Type mismatch"}));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<std::string>{
+            "Input past end of file", "Subscript out of range", "Out of memory", "Type mismatch",
+            "The number of maps, 5000, is too large: at most 4096 maps are allowed."}));
 }
 
 TEST_F(ParameterFileTest, OpeningAMissingFileKeepsItsNameForTheNextSave)

@@ -1,4 +1,4 @@
-#include "framework/process_start.h"
+#include "framework/csound_render.h"
 #include "ifs_composer/model/class_sound.h"
 #include "vesk_test_support.h"
 
@@ -12,14 +12,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records like the test services, but really starts the programs.
+// Records like the test services, but really starts the renders.
 class StartingUiServices : public framework::RecordingUiServices
 {
 public:
-    std::int32_t startProgram(const std::vector<std::string>& argv) override
+    std::int32_t startCsound(const framework::CsoundRender& render, int lockDescriptor) override
     {
-        RecordingUiServices::startProgram(argv);
-        return framework::startDetached(argv);
+        RecordingUiServices::startCsound(render, lockDescriptor);
+        return framework::launchCsound(render, lockDescriptor);
     }
 };
 

@@ -2,10 +2,10 @@
 
 #include "ads_encoder.h"
 #include "adsyn_texts.h"
+#include "framework/csound_render.h"
 #include "framework/file.h"
 #include "framework/file_exception.h"
 #include "framework/path_names.h"
-#include "framework/ui_services.h"
 
 #include <optional>
 
@@ -87,11 +87,15 @@ AdditiveFailure writeAdditiveSynthesis(const ImagePixels& image, const std::stri
     return AdditiveFailure::None;
 }
 
-void startAdditiveRender(const std::string& base, const Pause& pause)
+void startAdditiveRender(const std::string& base, const std::string& messageCaption,
+                         const Pause& pause)
 {
     if (pause)
         pause(PauseBeforeRender);
-    framework::uiServices().startProgram(adsynCsoundCommand(base));
+    framework::startCsoundRender({.arguments = adsynCsoundCommand(base),
+                                  .scoreFile = base + ".sco",
+                                  .soundFile = base + ".wav",
+                                  .messageCaption = messageCaption});
 }
 
 } // namespace morvane::glimvarn

@@ -44,6 +44,8 @@ using Pause = std::function<void(std::chrono::milliseconds)>;
 
 // After a pause of one second, starts Csound on the three files, writing
 // base + ".wav", without waiting for it; the start's result is not looked at.
-void startAdditiveRender(const std::string& base, const Pause& pause);
+// A refused render is told in a message box titled messageCaption.
+void startAdditiveRender(const std::string& base, const std::string& messageCaption,
+                         const Pause& pause);
 
 } // namespace morvane::glimvarn

@@ -77,7 +77,7 @@ TEST(AdditiveRender, CsoundRendersASmallImage)
         canvas.bar(y, 0, 19, rgb(50, 100, 200));
     ASSERT_EQ(writeAdditiveSynthesis(canvas.pixels(), "render", 0.2, nullptr),
               AdditiveFailure::None);
-    startAdditiveRender("render", nullptr);
+    startAdditiveRender("render", "Glimvarn", nullptr);
 
     // 0.2 s of 16-bit mono samples at 44100 Hz.
     constexpr std::size_t ExpectedBytes = 8820 * 2;

@@ -144,11 +144,11 @@ TEST(AdditiveOutput, CsoundStartsAfterASecondOnTheThreeFiles)
     framework::RecordingUiServices ui;
     const framework::ScopedUiServices installed(ui);
     std::vector<std::string> events;
-    startAdditiveRender("dir.v2/song", [&](std::chrono::milliseconds pause) {
+    startAdditiveRender("dir.v2/song", "Glimvarn", [&](std::chrono::milliseconds pause) {
         events.push_back("pause " + std::to_string(pause.count()));
-        EXPECT_TRUE(ui.callsOf(framework::UiCallKind::StartProgram).empty());
+        EXPECT_TRUE(ui.callsOf(framework::UiCallKind::StartCsound).empty());
     });
-    const auto starts = ui.callsOf(framework::UiCallKind::StartProgram);
+    const auto starts = ui.callsOf(framework::UiCallKind::StartCsound);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSOUND.EXE", "-WHRo", "dir.v2/song.wav",
                                                         "dir.v2/song.orc", "dir.v2/song.sco"}));
@@ -165,7 +165,7 @@ TEST(AdditiveOutput, CsoundIsFoundAsTheProgramNamedForIt)
     fs::permissions(fake, fs::perms::owner_all);
     const ScopedEnvironment csound("MORVANE_CSOUND", fake);
 
-    startAdditiveRender("song", nullptr);
+    startAdditiveRender("song", "Glimvarn", nullptr);
     ASSERT_TRUE(waitFor([&] { return fs::exists(log); }));
     EXPECT_EQ(readFile(log), "-WHRo\nsong.wav\nsong.orc\nsong.sco\n");
 }

@@ -1,7 +1,9 @@
+#include "framework/installed_files.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 #include "glimvarn_test_support.h"
 #include "score_driver.h"
 #include "translator_dialog.h"
@@ -93,6 +95,9 @@ protected:
 TEST_F(TranslatorDialog, ANewStartShowsTheDefaults)
 {
     EXPECT_EQ(m_dialog->windowTitle(), "Translate bitmap on clipboard into music");
+    const QImage icon = framework::programIcon("glimvarn").pixmap(16, 16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(m_dialog->windowIcon().pixmap(16, 16).toImage(), icon);
     const std::pair<int, const char*> boxes[] = {
         {Voices, "4"},  {Instruments, "4"}, {Divisions, "12"}, {Duration, "240"},
         {Columns, "0"}, {Notes, "0"},       {Template, ""},    {Output, ""},
@@ -181,7 +186,7 @@ TEST_F(TranslatorDialog, EveryClipboardFailureIsToldAndTouchesNothing)
     }
     EXPECT_TRUE(m_score->calls().empty());
     EXPECT_TRUE(fs::is_empty(m_directory.path()));
-    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
 }
 
 TEST_F(TranslatorDialog, ABadBoxIsToldAndTheTranslationGoesOnWithTheValuesTakenBefore)
@@ -255,7 +260,7 @@ TEST_F(TranslatorDialog, AdditiveSynthesisWritesTheFilesAndStartsCsound)
     EXPECT_EQ(test_support::readFile("song.sco"), "i 1 0 2.000000 8.0 80.0\n");
     EXPECT_TRUE(fs::is_regular_file("song.orc"));
     EXPECT_EQ(m_pauses, std::vector<long>{1000});
-    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
+    const auto starts = m_ui.callsOf(UiCallKind::StartCsound);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSOUND.EXE", "-WHRo", "song.wav",
                                                         "song.orc", "song.sco"}));
@@ -273,7 +278,7 @@ TEST_F(TranslatorDialog, AdditiveFilesThatCannotBeCreatedStartNoCsound)
     type(Output, "missing/song.ads");
     click(Additive);
     EXPECT_EQ(messages(), std::vector<std::string>{"Could not create output file..."});
-    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
     EXPECT_TRUE(button(Additive)->isEnabled());
 }
 
@@ -352,10 +357,11 @@ TEST_F(TranslatorDialog, AboutOpensTheHelpPage)
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->text().toStdString(), "&About Glimvarn...");
     about->trigger();
-    const auto shell = m_ui.callsOf(UiCallKind::ShellExecute);
-    ASSERT_EQ(shell.size(), 1u);
-    EXPECT_EQ(shell[0].verb, "open");
-    EXPECT_EQ(shell[0].file, "Glimvarn.htm");
+    const auto help = m_ui.callsOf(UiCallKind::ShowHelp);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].file, framework::helpPagePath("Glimvarn.htm"));
+    EXPECT_EQ(help[0].caption, "Glimvarn");
+    EXPECT_TRUE(std::filesystem::is_regular_file(help[0].file)) << "installed with the program";
 }
 
 TEST_F(TranslatorDialog, EnterEndsOnlyAfterAGoodExchangeAndEscapeAtOnce)

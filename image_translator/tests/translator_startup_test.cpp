@@ -3,10 +3,12 @@
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 #include "glimvarn_test_support.h"
 #include "translator_dialog.h"
 #include "translator_startup.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -117,8 +119,11 @@ TEST_F(GlimvarnStartup, AScoreServerThatCannotBeReachedEndsTheProgram)
     const auto boxes = m_ui.callsOf(UiCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Could not create PALVERO.CSOUND object.\nYou may need to register "
-                             "PALVERO.DLL with Windows:\n\"regsvr32.exe PALVERO.DLL\"\n.");
+                             "PALVERO.DLL with Windows:\n\"morvane-register PALVERO.DLL\"\n.");
     EXPECT_EQ(boxes[0].caption, "Glimvarn");
+    // A box without an owner window carries the program's icon all the same.
+    EXPECT_EQ(QApplication::windowIcon().pixmap(16, 16).toImage(),
+              framework::programIcon("glimvarn").pixmap(16, 16).toImage());
 }
 
 TEST_F(GlimvarnStartup, StartedForAutomationItEndsWithoutAWindow)

@@ -2,6 +2,7 @@
 #include "document_format.h"
 #include "document_replacement.h"
 #include "file_failure_report.h"
+#include "framework/archive_exception.h"
 #include "framework/archive_stream.h"
 #include "framework/file.h"
 
@@ -59,7 +60,11 @@ std::int32_t CBrevokic::fileOpen(std::string path)
     // Read into a copy that replaces the document only once the read succeeded.
     LSystem loaded = m_lsystem;
     framework::ArchiveReader archive(file);
-    loadDocument(archive, loaded);
+    try {
+        loadDocument(archive, loaded);
+    } catch (const framework::ArchiveException& failure) {
+        throw framework::ArchiveException(failure.cause(), path);
+    }
     // Gives back what the archive read ahead, so that the position is where the score begins.
     archive.close();
     std::int32_t offset = scoreOffset(file);
@@ -73,6 +78,8 @@ std::int32_t CBrevokic::fileOpen(std::string path)
 
 std::int32_t CBrevokic::fileSave()
 {
+    if (m_filename.empty())
+        return reportMissingFileName();
     std::optional<DocumentReplacement> replacement;
     try {
         replacement.emplace(m_filename);

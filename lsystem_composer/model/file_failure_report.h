@@ -12,4 +12,8 @@ namespace morvane::brevok {
 // button and returns its cause code.
 std::int32_t reportFileFailure(const framework::FileException& failure);
 
+// Says that a document without a file name cannot be saved, and returns the
+// cause of a file that was not found.
+std::int32_t reportMissingFileName();
+
 } // namespace morvane::brevok

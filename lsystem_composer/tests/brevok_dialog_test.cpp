@@ -1,14 +1,16 @@
 #include "about_dialog.h"
 #include "brevok_dialog.h"
 #include "brevok_test_support.h"
-#include "framework/archive_exception.h"
+#include "framework/installed_files.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -111,6 +113,9 @@ TEST_F(BrevokDialog, StartsWithAnEmptyDocument)
         EXPECT_EQ(text(id), "") << id;
     EXPECT_EQ(text(TableEntry2), "0");
     EXPECT_FALSE(framework::findControl<QCheckBox>(*m_dialog, AutoRescale)->isChecked());
+    const QImage icon = framework::programIcon("brevok").pixmap(16, 16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(m_dialog->windowIcon().pixmap(16, 16).toImage(), icon);
 }
 
 TEST_F(BrevokDialog, AddTakesTheTypedRuleAndShowsTheNewOneLast)
@@ -201,14 +206,14 @@ TEST_F(BrevokDialog, AShortTableIsNeitherReadNorWrittenPastItsEnd)
 
 TEST_F(BrevokDialog, ABadBoxStopsTheExchangeButNotTheCommand)
 {
+    document().setFilename("song.bvk");
     type(Axiom, "changed");
     type(IterationCount, "many");
     command(CBrevokDlg::FileSave);
     EXPECT_EQ(document().axiom(), "");
-    // The save still runs, and reports that the document has no name yet.
-    EXPECT_EQ(messages(),
-              (std::vector<std::string>{"Please enter an integer.", " was not found."}));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Please enter an integer."});
     EXPECT_EQ(m_ui.callsOf(UiCallKind::MessageBox)[0].caption, "Brevok");
+    EXPECT_TRUE(fs::exists("song.bvk")) << "the save still runs";
 
     type(IterationCount, "2");
     click(SetAdd);
@@ -318,7 +323,7 @@ TEST_F(BrevokDialog, AFailedCommandReportsItsOwnMessageAndTheDialogGoesOn)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, framework::MessageBoxIcon::Stop);
     EXPECT_EQ(boxes[0].text,
-              framework::ArchiveException(framework::ArchiveCause::EndOfFile).message());
+              "An attempt was made to access " + m_directory.file("broken.bvk") + " past its end.");
     EXPECT_EQ(m_dialog->windowTitle(), CBrevokDlg::Caption);
 }
 
@@ -338,6 +343,31 @@ TEST_F(BrevokDialog, IterateSavesIteratesSavesAgainAndShowsTheScore)
     EXPECT_EQ(calls[1].kind, UiCallKind::EndWaitCursor);
 }
 
+TEST_F(BrevokDialog, ANewDocumentAsksForANameBeforeItIsSavedAndCancelCancelsTheCommand)
+{
+    type(Axiom, "n +s1 n");
+    for (const auto id : {CBrevokDlg::MusicIterate, CBrevokDlg::FileSave}) {
+        m_ui.queueFileDialogAnswer(std::nullopt);
+        command(id);
+    }
+    const auto asked = m_ui.callsOf(UiCallKind::FileDialog);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].fileDialog.save);
+    EXPECT_TRUE(asked[1].fileDialog.save);
+    EXPECT_TRUE(m_score->calls().empty()) << "nothing iterated, nothing shown";
+    EXPECT_TRUE(fs::is_empty(m_directory.path()));
+    EXPECT_TRUE(messages().empty());
+
+    m_ui.queueFileDialogAnswer(m_directory.file("song.bvk"));
+    command(CBrevokDlg::MusicIterate);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(document().filename(), m_directory.file("song.bvk"));
+    EXPECT_EQ(m_dialog->windowTitle().toStdString(), m_directory.file("song.bvk"));
+    EXPECT_TRUE(fs::exists("song.bvk"));
+    EXPECT_EQ(m_score->notes().size(), 2u);
+    EXPECT_EQ(m_score->calls().back().id, DoModal);
+}
+
 TEST_F(BrevokDialog, HelpAndAboutOpenTheHelpPageAndTheAboutBox)
 {
     command(CBrevokDlg::HelpHelp);
@@ -346,6 +376,9 @@ TEST_F(BrevokDialog, HelpAndAboutOpenTheHelpPageAndTheAboutBox)
         aboutShown = true;
         EXPECT_NE(dynamic_cast<CBrevokAboutDlg*>(&dialog), nullptr);
         EXPECT_EQ(dialog.windowTitle(), "About Brevok Music");
+        const auto* icon = dialog.findChild<QLabel*>(CBrevokAboutDlg::ProgramIconName);
+        EXPECT_EQ(icon->pixmap().toImage(),
+                  framework::programIcon("brevok").pixmap(32, 32).toImage());
         dialog.setResult(0);
         framework::findControl<QPushButton>(dialog, 1020)->click();
         EXPECT_EQ(dialog.result(), 0);
@@ -354,10 +387,11 @@ TEST_F(BrevokDialog, HelpAndAboutOpenTheHelpPageAndTheAboutBox)
     });
     command(CBrevokDlg::HelpAbout);
     EXPECT_TRUE(aboutShown);
-    const auto shell = m_ui.callsOf(UiCallKind::ShellExecute);
-    ASSERT_EQ(shell.size(), 2u);
-    for (const auto& call : shell) {
-        EXPECT_EQ(call.verb, "open");
-        EXPECT_EQ(call.file, "Morvane.htm");
+    const auto help = m_ui.callsOf(UiCallKind::ShowHelp);
+    ASSERT_EQ(help.size(), 2u);
+    for (const auto& call : help) {
+        EXPECT_EQ(call.file, framework::helpPagePath("Morvane.htm"));
+        EXPECT_EQ(call.caption, "Brevok");
     }
+    EXPECT_TRUE(fs::is_regular_file(help[0].file)) << "installed with the program";
 }

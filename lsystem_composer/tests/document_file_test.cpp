@@ -162,7 +162,7 @@ TEST_F(DocumentFile, SaveWithoutAFileNameReportsItAndWritesNothing)
     const Document document = composed();
     EXPECT_EQ(document->fileSave(), 2);
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].text, " was not found.");
+    EXPECT_EQ(messages()[0].text, "The document has no file name yet: save it under a name first.");
     EXPECT_TRUE(fs::is_empty(m_directory.path()));
 }
 

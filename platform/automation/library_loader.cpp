@@ -1,9 +1,9 @@
 #include "automation/library_loader.h"
 
 #include "framework/ascii_case.h"
+#include "framework/installed_files.h"
 
 #include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
 namespace morvane::automation {
@@ -33,16 +33,6 @@ std::string libraryFileName(std::string_view moduleName)
     return "lib" + base + ".so";
 }
 
-std::string programDirectory()
-{
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return {};
-    std::string program(path, static_cast<std::size_t>(length));
-    return program.substr(0, program.rfind('/'));
-}
-
 namespace {
 
 // The directory of this platform library, where the libraries of the system
@@ -50,7 +40,7 @@ namespace {
 std::string platformLibraryDirectory()
 {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void*>(&programDirectory), &info) == 0 || !info.dli_fname)
+    if (::dladdr(reinterpret_cast<const void*>(&libraryFileName), &info) == 0 || !info.dli_fname)
         return {};
     const std::string path = info.dli_fname;
     const std::size_t slash = path.rfind('/');
@@ -64,7 +54,8 @@ std::unique_ptr<LoadedLibrary> LoadedLibrary::load(std::string_view moduleNameOr
     const std::string file = libraryFileName(moduleNameOrPath);
     std::string candidate = file;
     if (file.find('/') == std::string::npos) {
-        for (const std::string& directory : {programDirectory(), platformLibraryDirectory()}) {
+        for (const std::string& directory :
+             {framework::programDirectory(), platformLibraryDirectory()}) {
             if (!directory.empty() && exists(directory + "/" + file)) {
                 candidate = directory + "/" + file;
                 break;

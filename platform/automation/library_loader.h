@@ -34,7 +34,4 @@ private:
     void* m_handle;
 };
 
-// The directory of the running program.
-std::string programDirectory();
-
 } // namespace morvane::automation

@@ -3,6 +3,7 @@
 #include "framework/message_template.h"
 
 #include <string_view>
+#include <utility>
 
 namespace morvane::framework {
 
@@ -33,14 +34,15 @@ std::string_view messagePattern(ArchiveCause cause)
 
 } // namespace
 
-ArchiveException::ArchiveException(ArchiveCause cause)
-    : m_cause(cause), m_message(archiveCauseMessage(cause))
+ArchiveException::ArchiveException(ArchiveCause cause, std::string fileName)
+    : m_cause(cause), m_fileName(std::move(fileName)),
+      m_message(archiveCauseMessage(cause, m_fileName))
 {
 }
 
-std::string archiveCauseMessage(ArchiveCause cause)
+std::string archiveCauseMessage(ArchiveCause cause, std::string_view fileName)
 {
-    return fillMessageTemplate(messagePattern(cause), {});
+    return fillMessageTemplate(messagePattern(cause), fileName);
 }
 
 } // namespace morvane::framework

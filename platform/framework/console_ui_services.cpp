@@ -51,7 +51,12 @@ std::int32_t ConsoleUiServices::startProgram(const std::vector<std::string>& arg
     return startDetached(argv);
 }
 
-void ConsoleUiServices::showHelp(const std::string& helpFile)
+std::int32_t ConsoleUiServices::startCsound(const CsoundRender& render, int lockDescriptor)
+{
+    return launchCsound(render, lockDescriptor);
+}
+
+void ConsoleUiServices::showHelp(const std::string& helpFile, std::string_view)
 {
     printLine("Help: " + helpFile);
 }

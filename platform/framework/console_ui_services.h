@@ -15,7 +15,8 @@ public:
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
     std::int32_t shellExecute(std::string_view verb, const std::string& file) override;
     std::int32_t startProgram(const std::vector<std::string>& argv) override;
-    void showHelp(const std::string& helpFile) override;
+    std::int32_t startCsound(const CsoundRender& render, int lockDescriptor) override;
+    void showHelp(const std::string& helpFile, std::string_view caption) override;
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
 };

@@ -3,6 +3,7 @@
 #include "framework/path_names.h"
 #include "framework/program_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 namespace morvane::framework {
 
 namespace {
+
+// A program a signal ended reports 128 and the signal's number, as a shell does.
+constexpr std::int32_t kSignalledExitStatus = 128;
 
 // What the started process reports through the pipe when it cannot become
 // the program. The pipe closes on a successful exec, so silence means success.
@@ -36,7 +40,7 @@ struct LaunchPlan
     std::string programPath;
     std::vector<std::string> arguments;
     std::vector<char*> argumentPointers;
-    std::string workingDirectory;
+    StartOptions options;
 };
 
 std::int32_t resultForExecError(int error, const std::string& programPath)
@@ -99,7 +103,8 @@ void resetSignals()
 [[noreturn]] void becomeProgram(const LaunchPlan& plan, int reportDescriptor)
 {
     resetSignals();
-    if (!plan.workingDirectory.empty() && ::chdir(plan.workingDirectory.c_str()) != 0) {
+    const StartOptions& options = plan.options;
+    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
         reportFailure(reportDescriptor, StartFailure::ChangeDirectory, errno);
     }
     const int nullInput = ::open("/dev/null", O_RDONLY);
@@ -107,26 +112,85 @@ void resetSignals()
         ::dup2(nullInput, STDIN_FILENO);
         ::close(nullInput);
     }
+    if (options.outputToStandardError) {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
     // Descriptors this process opened without O_CLOEXEC must not leak into
     // the program; the report pipe stays open until the exec succeeds.
 #ifdef CLOSE_RANGE_CLOEXEC
     ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
 #endif
+    if (options.inheritedDescriptor > STDERR_FILENO) {
+        ::fcntl(options.inheritedDescriptor, F_SETFD, 0);
+    }
     ::execve(plan.programPath.c_str(), plan.argumentPointers.data(), environ);
     reportFailure(reportDescriptor, StartFailure::Exec, errno);
 }
 
-// The intermediate process starts a new session and forks the program,
-// then ends at once: the program is adopted by init and never becomes a
-// zombie of ours.
-[[noreturn]] void runIntermediate(const LaunchPlan& plan, int reportDescriptor)
+// Closes every descriptor above the standard streams but the two given.
+void closeAllBut(int first, int second)
 {
-    ::setsid();
+#ifdef CLOSE_RANGE_CLOEXEC
+    unsigned next = STDERR_FILENO + 1;
+    for (const int kept : {std::min(first, second), std::max(first, second)}) {
+        if (kept < 0 || static_cast<unsigned>(kept) < next) {
+            continue;
+        }
+        if (static_cast<unsigned>(kept) > next) {
+            ::close_range(next, static_cast<unsigned>(kept) - 1, 0);
+        }
+        next = static_cast<unsigned>(kept) + 1;
+    }
+    ::close_range(next, ~0U, 0);
+#else
+    (void)first;
+    (void)second;
+#endif
+}
+
+// The watcher forks the program, waits for it and writes its exit status to
+// exitDescriptor. It may outlive the starter by far, so it holds none of
+// the starter's other descriptors.
+[[noreturn]] void watchProgram(const LaunchPlan& plan, int reportDescriptor, int exitDescriptor)
+{
+    resetSignals();
+    closeAllBut(reportDescriptor, exitDescriptor);
     const pid_t program = ::fork();
     if (program < 0) {
         reportFailure(reportDescriptor, StartFailure::Fork, errno);
     }
     if (program == 0) {
+        becomeProgram(plan, reportDescriptor);
+    }
+    // The starter learns that the program runs when the report pipe closes.
+    ::close(reportDescriptor);
+    int status = 0;
+    while (::waitpid(program, &status, 0) < 0) {
+        if (errno != EINTR) {
+            ::_exit(0);
+        }
+    }
+    const std::int32_t exitStatus =
+        WIFEXITED(status) ? WEXITSTATUS(status) : kSignalledExitStatus + WTERMSIG(status);
+    [[maybe_unused]] const ssize_t written =
+        ::write(exitDescriptor, &exitStatus, sizeof exitStatus);
+    ::_exit(0);
+}
+
+// The intermediate process starts a new session and forks the program (or
+// its watcher), then ends at once: that process is adopted by init and
+// never becomes a zombie of ours.
+[[noreturn]] void runIntermediate(const LaunchPlan& plan, int reportDescriptor, int exitDescriptor)
+{
+    ::setsid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        reportFailure(reportDescriptor, StartFailure::Fork, errno);
+    }
+    if (child == 0) {
+        if (exitDescriptor >= 0) {
+            watchProgram(plan, reportDescriptor, exitDescriptor);
+        }
         becomeProgram(plan, reportDescriptor);
     }
     ::_exit(0);
@@ -156,7 +220,10 @@ bool readFailure(int descriptor, StartFailure* failure)
     return got == sizeof *failure;
 }
 
-std::int32_t launch(LaunchPlan& plan)
+// Starts the plan's program. With exitDescriptor, the program is watched:
+// on success *exitDescriptor is the read end of a pipe that gives its exit
+// status when it ends; otherwise it is -1.
+std::int32_t launch(LaunchPlan& plan, int* exitDescriptor = nullptr)
 {
     for (std::string& argument : plan.arguments) {
         plan.argumentPointers.push_back(argument.data());
@@ -167,22 +234,52 @@ std::int32_t launch(LaunchPlan& plan)
     if (::pipe2(report, O_CLOEXEC) != 0) {
         return StartOutOfResources;
     }
+    int exit[2] = {-1, -1};
+    if (exitDescriptor != nullptr) {
+        *exitDescriptor = -1;
+        if (::pipe2(exit, O_CLOEXEC) != 0) {
+            ::close(report[0]);
+            ::close(report[1]);
+            return StartOutOfResources;
+        }
+    }
+    const auto closeAll = [&] {
+        for (const int descriptor : {report[0], report[1], exit[0], exit[1]}) {
+            if (descriptor >= 0) {
+                ::close(descriptor);
+            }
+        }
+    };
     const pid_t intermediate = ::fork();
     if (intermediate < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
+        closeAll();
         return StartOutOfResources;
     }
     if (intermediate == 0) {
         ::close(report[0]);
-        runIntermediate(plan, report[1]);
+        if (exit[0] >= 0) {
+            ::close(exit[0]);
+        }
+        runIntermediate(plan, report[1], exit[1]);
     }
     ::close(report[1]);
+    report[1] = -1;
+    if (exit[1] >= 0) {
+        ::close(exit[1]);
+        exit[1] = -1;
+    }
     waitForExit(intermediate);
     StartFailure failure;
     const bool failed = readFailure(report[0], &failure);
+    if (failed) {
+        closeAll();
+        return resultForFailure(failure, plan.programPath);
+    }
     ::close(report[0]);
-    return failed ? resultForFailure(failure, plan.programPath) : StartSucceeded;
+    if (exitDescriptor != nullptr) {
+        *exitDescriptor = exit[0];
+    }
+    return StartSucceeded;
 }
 
 std::int32_t fileAvailability(const std::string& file)
@@ -199,27 +296,27 @@ std::int32_t fileAvailability(const std::string& file)
     return StartPathNotFound;
 }
 
-} // namespace
-
-std::int32_t startDetached(const std::vector<std::string>& argv,
-                           const std::string& workingDirectory)
+// The plan for argv: the program found on PATH, or the StartResult of a
+// failed search.
+std::int32_t planFor(const std::vector<std::string>& argv, LaunchPlan* plan)
 {
     if (argv.empty()) {
         return StartOutOfResources;
     }
-    LaunchPlan plan;
-    plan.arguments = argv;
-    plan.arguments[0] = linuxProgramName(argv[0]);
-    ProgramLocation location = locateProgram(plan.arguments[0]);
+    plan->arguments = argv;
+    plan->arguments[0] = linuxProgramName(argv[0]);
+    ProgramLocation location = locateProgram(plan->arguments[0]);
     if (location.path.empty()) {
         return location.failure;
     }
-    plan.programPath = std::move(location.path);
-    plan.workingDirectory = workingDirectory;
-    return launch(plan);
+    plan->programPath = std::move(location.path);
+    return StartSucceeded;
 }
 
-std::int32_t shellOpen(std::string_view verb, const std::string& file)
+// The command line that opens or edits a file, or the StartResult that
+// tells why there is none.
+std::int32_t shellCommandFor(std::string_view verb, const std::string& file,
+                             std::vector<std::string>* argv)
 {
     const std::string upperVerb = toUpperAscii(verb);
     if (!upperVerb.empty() && upperVerb != "OPEN" && upperVerb != "EDIT") {
@@ -235,10 +332,70 @@ std::int32_t shellOpen(std::string_view verb, const std::string& file)
     const std::string fileArgument = file.starts_with('-') ? "./" + file : file;
     const char* shell = std::getenv("MORVANE_SHELL");
     if (shell != nullptr && *shell != '\0') {
-        const std::string normalVerb = upperVerb == "EDIT" ? "edit" : "open";
-        return startDetached({shell, normalVerb, fileArgument});
+        *argv = {shell, upperVerb == "EDIT" ? "edit" : "open", fileArgument};
+    } else {
+        *argv = {"xdg-open", fileArgument};
     }
-    return startDetached({"xdg-open", fileArgument});
+    return StartSucceeded;
+}
+
+} // namespace
+
+std::int32_t startDetached(const std::vector<std::string>& argv, const StartOptions& options)
+{
+    LaunchPlan plan;
+    if (const std::int32_t found = planFor(argv, &plan); found != StartSucceeded) {
+        return found;
+    }
+    plan.options = options;
+    return launch(plan);
+}
+
+std::int32_t startDetached(const std::vector<std::string>& argv,
+                           const std::string& workingDirectory)
+{
+    StartOptions options;
+    options.workingDirectory = workingDirectory;
+    return startDetached(argv, options);
+}
+
+std::int32_t shellOpen(std::string_view verb, const std::string& file)
+{
+    std::vector<std::string> argv;
+    if (const std::int32_t command = shellCommandFor(verb, file, &argv);
+        command != StartSucceeded) {
+        return command;
+    }
+    return startDetached(argv);
+}
+
+WatchedStart shellOpenWatched(std::string_view verb, const std::string& file)
+{
+    WatchedStart start;
+    std::vector<std::string> argv;
+    LaunchPlan plan;
+    start.result = shellCommandFor(verb, file, &argv);
+    if (start.result == StartSucceeded) {
+        start.result = planFor(argv, &plan);
+    }
+    if (start.result == StartSucceeded) {
+        start.result = launch(plan, &start.exitDescriptor);
+    }
+    return start;
+}
+
+std::optional<std::int32_t> readExitStatus(int exitDescriptor)
+{
+    std::int32_t status = 0;
+    ssize_t got = -1;
+    do {
+        got = ::read(exitDescriptor, &status, sizeof status);
+    } while (got < 0 && errno == EINTR);
+    ::close(exitDescriptor);
+    if (got != static_cast<ssize_t>(sizeof status)) {
+        return std::nullopt;
+    }
+    return status;
 }
 
 } // namespace morvane::framework

@@ -4,6 +4,7 @@
 #include "framework/process_start.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +38,22 @@ bool isExecutable(const std::string& path)
     return ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
+// A path names its program directly; it must be an executable file.
+ProgramLocation locatePath(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0) {
+        const bool inExistingDirectory = errno == ENOENT && directoryOfPathExists(path);
+        return {.path = {}, .failure = inExistingDirectory ? StartFileNotFound : StartPathNotFound};
+    }
+    if (!S_ISREG(status.st_mode) || !isExecutable(path)) {
+        return {.path = {}, .failure = StartBadFormat};
+    }
+    return {.path = path, .failure = 0};
+}
+
 } // namespace
 
 std::string linuxProgramName(std::string_view name)
@@ -62,7 +79,7 @@ ProgramLocation locateProgram(const std::string& name)
         return {.path = {}, .failure = StartFileNotFound};
     }
     if (name.find('/') != std::string::npos) {
-        return {.path = name, .failure = 0};
+        return locatePath(name);
     }
     const char* pathVariable = std::getenv("PATH");
     const std::string_view searchPath = pathVariable != nullptr ? pathVariable : kDefaultSearchPath;

@@ -19,8 +19,8 @@ struct ProgramLocation
     std::int32_t failure = 0;
 };
 
-// A name containing '/' is a path and used as it is; any other name is
-// searched in the absolute directories of PATH.
+// A name containing '/' is a path, which must name an executable file; any
+// other name is searched in the absolute directories of PATH.
 ProgramLocation locateProgram(const std::string& name);
 
 // Whether the directory part of path (the current directory when it has

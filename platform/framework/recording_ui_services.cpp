@@ -43,6 +43,12 @@ void RecordingUiServices::queueStartProgramResult(std::int32_t result)
     m_startProgramResults.push_back(result);
 }
 
+void RecordingUiServices::queueStartCsoundResult(std::int32_t result)
+{
+    const std::lock_guard lock(m_mutex);
+    m_startCsoundResults.push_back(result);
+}
+
 std::vector<RecordedUiCall> RecordingUiServices::calls() const
 {
     const std::lock_guard lock(m_mutex);
@@ -109,12 +115,24 @@ std::int32_t RecordingUiServices::startProgram(const std::vector<std::string>& a
     return takeFront(m_startProgramResults, kDefaultStartResult);
 }
 
-void RecordingUiServices::showHelp(const std::string& helpFile)
+std::int32_t RecordingUiServices::startCsound(const CsoundRender& render, int)
+{
+    const std::lock_guard lock(m_mutex);
+    RecordedUiCall call;
+    call.kind = UiCallKind::StartCsound;
+    call.argv = render.arguments;
+    call.file = render.soundFile;
+    m_calls.push_back(std::move(call));
+    return takeFront(m_startCsoundResults, kDefaultStartResult);
+}
+
+void RecordingUiServices::showHelp(const std::string& helpFile, std::string_view caption)
 {
     const std::lock_guard lock(m_mutex);
     RecordedUiCall call;
     call.kind = UiCallKind::ShowHelp;
     call.file = helpFile;
+    call.caption = caption;
     m_calls.push_back(std::move(call));
 }
 

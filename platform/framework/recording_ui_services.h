@@ -15,6 +15,7 @@ enum class UiCallKind
     FileDialog,
     ShellExecute,
     StartProgram,
+    StartCsound,
     ShowHelp,
     BeginWaitCursor,
     EndWaitCursor,
@@ -30,8 +31,10 @@ struct RecordedUiCall
     MessageBoxIcon icon = MessageBoxIcon::None;
     FileDialogRequest fileDialog;
     std::string verb;
-    // The file of ShellExecute, the help file of ShowHelp.
+    // The file of ShellExecute, the help file of ShowHelp (whose caption
+    // is the one its messages would carry), the sound file of StartCsound.
     std::string file;
+    // The program and arguments of StartProgram, Csound's of StartCsound.
     std::vector<std::string> argv;
 };
 
@@ -41,11 +44,13 @@ public:
     static constexpr std::int32_t kDefaultStartResult = 42;
 
     // Answers are used in the order queued; once a queue is empty the
-    // answers are IdOk, no file, and 42 (success) for starts.
+    // answers are IdOk, no file, and 42 (success) for starts. Csound starts
+    // are only recorded: nothing runs.
     void queueMessageBoxAnswer(int answer);
     void queueFileDialogAnswer(std::optional<std::string> answer);
     void queueShellResult(std::int32_t result);
     void queueStartProgramResult(std::int32_t result);
+    void queueStartCsoundResult(std::int32_t result);
 
     std::vector<RecordedUiCall> calls() const;
     std::vector<RecordedUiCall> callsOf(UiCallKind kind) const;
@@ -56,7 +61,8 @@ public:
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
     std::int32_t shellExecute(std::string_view verb, const std::string& file) override;
     std::int32_t startProgram(const std::vector<std::string>& argv) override;
-    void showHelp(const std::string& helpFile) override;
+    std::int32_t startCsound(const CsoundRender& render, int lockDescriptor) override;
+    void showHelp(const std::string& helpFile, std::string_view caption) override;
     void beginWaitCursor() override;
     void endWaitCursor() override;
 
@@ -67,6 +73,7 @@ private:
     std::deque<std::optional<std::string>> m_fileDialogAnswers;
     std::deque<std::int32_t> m_shellResults;
     std::deque<std::int32_t> m_startProgramResults;
+    std::deque<std::int32_t> m_startCsoundResults;
 };
 
 } // namespace morvane::framework

@@ -2,6 +2,8 @@
 // so that each path through the user interface can also run without one.
 #pragma once
 
+#include "framework/csound_render.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,7 +64,15 @@ public:
     virtual std::int32_t shellExecute(std::string_view verb, const std::string& file) = 0;
     // Starts a program without waiting for it; returns a StartResult.
     virtual std::int32_t startProgram(const std::vector<std::string>& argv) = 0;
-    virtual void showHelp(const std::string& helpFile) = 0;
+    // Starts a Csound render that startCsoundRender has let through, without
+    // waiting for it; the started processes inherit lockDescriptor (when not
+    // -1), which holds the render's lock on its sound file. Returns a
+    // StartResult.
+    virtual std::int32_t startCsound(const CsoundRender& render, int lockDescriptor) = 0;
+    // Opens a help file: "CSOUND.HLP" stands for the Csound manual, any
+    // other name is a page the desktop opens. When it cannot be opened, a
+    // message box titled caption says so and names the file.
+    virtual void showHelp(const std::string& helpFile, std::string_view caption) = 0;
     virtual void beginWaitCursor() = 0;
     virtual void endWaitCursor() = 0;
 };

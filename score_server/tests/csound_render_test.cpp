@@ -211,14 +211,15 @@ TEST_F(CsoundRender, WritesBothTextsThenStartsCsoundWithWholeFileNames)
     m_score->instrumentAdd("sine", "out 0", 0);
     m_score->setArrangement(0, "sine");
     m_score->noteAdd(1, 0, 1, 8, 70, 0);
-    ui.queueStartProgramResult(framework::StartFileNotFound);
+    ui.queueStartCsoundResult(framework::StartFileNotFound);
 
     EXPECT_EQ(m_score->outputSoundfileMix(), framework::StartFileNotFound);
-    const auto starts = ui.callsOf(UiCallKind::StartProgram);
+    const auto starts = ui.callsOf(UiCallKind::StartCsound);
     ASSERT_EQ(starts.size(), 1u);
     std::vector<std::string> expected{"Csound"};
     expected.insert(expected.end(), m_awkwardArguments.begin(), m_awkwardArguments.end());
     EXPECT_EQ(starts[0].argv, expected);
+    EXPECT_EQ(starts[0].file, "out file.wav");
     EXPECT_EQ(readBytes("-my piece.sco"), "\r\ni  1 0 1 8 70 0\r\n");
     EXPECT_TRUE(readBytes("-my piece.orc").ends_with("instr 1\r\n; sine\r\nout 0\r\nendin\r\n"));
     EXPECT_TRUE(ui.callsOf(UiCallKind::MessageBox).empty());
@@ -226,11 +227,28 @@ TEST_F(CsoundRender, WritesBothTextsThenStartsCsoundWithWholeFileNames)
     EXPECT_EQ(m_score->outputSoundfileMix(), RecordingUiServices::kDefaultStartResult);
 }
 
+TEST_F(CsoundRender, AScoreWithoutNotesIsNotRendered)
+{
+    RecordingUiServices ui;
+    framework::ScopedUiServices installed(ui);
+    m_score->setFunctions("f1 0 4096 10 1");
+    m_score->data().specialNotes = "; no notes yet\r\ne\r\n";
+
+    EXPECT_LT(m_score->outputSoundfileMix(), 32);
+    EXPECT_TRUE(ui.callsOf(UiCallKind::StartCsound).empty());
+    const auto messages = ui.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find(m_score->scoreFilename()), std::string::npos);
+    EXPECT_EQ(messages[0].caption, "PALVERO");
+    EXPECT_TRUE(fs::exists(m_score->orchestraFilename())) << "both texts are written all the same";
+}
+
 TEST_F(CsoundRender, TheStartedProgramReceivesEachArgumentWhole)
 {
     const std::string program = installFakeCsound();
     ScopedEnvironment csound("MORVANE_CSOUND", program);
     nameFilesAwkwardly();
+    m_score->noteAdd(1, 0, 1, 8, 70, 0);
 
     EXPECT_GT(m_score->outputSoundfileMix(), 31);
     const std::string log = program + ".log";
@@ -248,6 +266,7 @@ TEST_F(CsoundRender, FailedStartsReturnTheSystemsValues)
         std::string program;
         std::int32_t result;
     };
+    m_score->noteAdd(1, 0, 1, 8, 70, 0);
     for (const Case& c : {Case{file("missing"), framework::StartFileNotFound},
                           Case{file("no dir/csound"), framework::StartPathNotFound},
                           Case{notExecutable, framework::StartBadFormat}}) {

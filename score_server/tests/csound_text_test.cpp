@@ -359,7 +359,7 @@ TEST_F(CsoundText, RenderStopsAtAScoreThatCannotBeWritten)
     m_score->setFilename(file("no-dir/piece.osc"));
     EXPECT_EQ(m_score->outputSoundfileMix(), 2);
     expectFailureBox(file("no-dir/piece.sco") + " was not found.");
-    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
     EXPECT_FALSE(std::filesystem::exists(file("no-dir")));
 }
 

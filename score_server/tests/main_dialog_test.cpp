@@ -203,13 +203,13 @@ TEST_F(ScoreWindowTest, RenderAsksFirstAndOnlyYesRenders)
     EXPECT_EQ(messages[0].caption, "PALVERO");
     EXPECT_EQ(messages[0].buttons, MessageBoxButtons::YesNo);
     EXPECT_EQ(messages[0].icon, MessageBoxIcon::Exclamation);
-    EXPECT_TRUE(recorder.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::StartCsound).empty());
     // The name was derived and kept all the same.
     EXPECT_EQ(score->data().outputSoundFilename, "song.wav");
 
     recorder.queueMessageBoxAnswer(IdYes);
     trigger(32797);
-    EXPECT_EQ(recorder.callsOf(UiCallKind::StartProgram).size(), 1u);
+    EXPECT_EQ(recorder.callsOf(UiCallKind::StartCsound).size(), 1u);
     EXPECT_EQ(title(), TemplateCaption);
 }
 

@@ -1,8 +1,10 @@
 #include "dialog_test_support.h"
+#include "framework/widgets/program_icon.h"
 #include "score_window_fixture.h"
 #include "window/about_dialog.h"
 #include "window/dialog_commands.h"
 
+#include <QLabel>
 #include <QTest>
 #include <limits>
 
@@ -507,6 +509,7 @@ TEST_F(ScoreWindowTest, FunctionsAreStoredOnOkOnly)
     const auto help = recorder.callsOf(UiCallKind::ShowHelp);
     ASSERT_EQ(help.size(), 1u);
     EXPECT_EQ(help[0].file, "CSOUND.HLP");
+    EXPECT_EQ(help[0].caption, "PALVERO");
 }
 
 TEST_F(ScoreWindowTest, AboutShowsTheReadMeReadOnly)
@@ -523,6 +526,10 @@ TEST_F(ScoreWindowTest, AboutShowsTheReadMeReadOnly)
         EXPECT_TRUE(box.isReadOnly());
         EXPECT_NE(box.toPlainText().indexOf("PalveroExe"), -1);
         EXPECT_EQ(box.toPlainText().indexOf('\r'), -1);
+        const auto* icon = dialog.findChild<QLabel*>();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->pixmap().toImage(),
+                  framework::programIcon("palvero").pixmap(icon->size()).toImage());
         click(dialog, Ok);
     }});
     openAboutDialog(window);
@@ -539,8 +546,14 @@ TEST_F(ScoreWindowTest, TheMenuCommandsOpenTheirDialogs)
         {32780, "Functions"},     {32786, "Orchestra"},         {32782, "Edit notes"},
         {32787, "Score options"}, {32785, "Soundfile options"}, {32798, "About Palvero"},
     };
+    const QImage icon = framework::programIcon("palvero").pixmap(16, 16).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(window.windowIcon().pixmap(16, 16).toImage(), icon);
     for (const auto& c : commands) {
-        DialogScript script({[](QDialog& dialog) { dialog.reject(); }});
+        DialogScript script({[&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowIcon().pixmap(16, 16).toImage(), icon) << c.title;
+            dialog.reject();
+        }});
         trigger(c.command);
         EXPECT_EQ(script.titles(), (std::vector<std::string>{c.title})) << c.command;
     }

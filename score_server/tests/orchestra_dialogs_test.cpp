@@ -1,5 +1,5 @@
 #include "dialog_test_support.h"
-#include "framework/process_start.h"
+#include "framework/csound_render.h"
 #include "framework/program_names.h"
 #include "framework/tests/scoped_environment.h"
 #include "score_window_fixture.h"
@@ -285,7 +285,7 @@ TEST_F(InstrumentDialogTest, RenderWritesTheTestFilesAndStartsCsound)
     EXPECT_EQ(readBytes("CSTest.orc"), "sr = 44100\r\nkr = 4410\r\nksmps = 10\r\nnchnls = 2\r\n"
                                        "instr 1\r\na1 oscili 2000, 220, 1\r\nout a1\r\nendin\r\n");
     EXPECT_EQ(readBytes("CSTest.sco"), "f1 0 4096 10 1\r\ni1 0 1\r\n");
-    const auto starts = recorder.callsOf(UiCallKind::StartProgram);
+    const auto starts = recorder.callsOf(UiCallKind::StartCsound);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv,
               (std::vector<std::string>{"CSOUND.EXE", "-WRHo", "CSTest.wav", "-r", "44100", "-k",
@@ -295,7 +295,7 @@ TEST_F(InstrumentDialogTest, RenderWritesTheTestFilesAndStartsCsound)
     std::vector<UiCallKind> kinds;
     for (const auto& call : recorder.calls())
         kinds.push_back(call.kind);
-    EXPECT_EQ(kinds, (std::vector<UiCallKind>{UiCallKind::BeginWaitCursor, UiCallKind::StartProgram,
+    EXPECT_EQ(kinds, (std::vector<UiCallKind>{UiCallKind::BeginWaitCursor, UiCallKind::StartCsound,
                                               UiCallKind::EndWaitCursor}));
 }
 
@@ -304,16 +304,31 @@ TEST_F(InstrumentDialogTest, RenderEmptiesOldFilesAndSurvivesAZeroControlPeriod)
     std::ofstream("CSTest.sco") << std::string(100, 'x');
     score->data().ksmps = 0;
     score->data().sr = 8000;
+    score->data().testScore = "i1 0 1";
+    runInstrumentDialog([](QDialog& instrument) {
+        click(instrument, Render);
+        click(instrument, Ok);
+    });
+    EXPECT_EQ(readBytes("CSTest.sco"), "\r\ni1 0 1\r\n");
+    EXPECT_TRUE(readBytes("CSTest.orc").starts_with("sr = 8000\r\nkr = 8000\r\nksmps = 0\r\n"));
+    const auto starts = recorder.callsOf(UiCallKind::StartCsound);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].argv[4], "8000");
+    EXPECT_EQ(starts[0].argv[6], "8000");
+}
+
+TEST_F(InstrumentDialogTest, AnEmptyTestScoreIsWrittenButNotRendered)
+{
     runInstrumentDialog([](QDialog& instrument) {
         click(instrument, Render);
         click(instrument, Ok);
     });
     EXPECT_EQ(readBytes("CSTest.sco"), "\r\n\r\n");
-    EXPECT_TRUE(readBytes("CSTest.orc").starts_with("sr = 8000\r\nkr = 8000\r\nksmps = 0\r\n"));
-    const auto starts = recorder.callsOf(UiCallKind::StartProgram);
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].argv[4], "8000");
-    EXPECT_EQ(starts[0].argv[6], "8000");
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::StartCsound).empty());
+    const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("CSTest.sco"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(messages[0].caption, "PALVERO");
 }
 
 TEST_F(InstrumentDialogTest, AFileThatCannotBeWrittenIsReportedAndStopsTheRender)
@@ -329,7 +344,7 @@ TEST_F(InstrumentDialogTest, AFileThatCannotBeWrittenIsReportedAndStopsTheRender
     EXPECT_EQ(messages[0].caption, "PALVERO");
     EXPECT_EQ(messages[0].buttons, framework::MessageBoxButtons::Ok);
     EXPECT_FALSE(fs::exists("CSTest.sco"));
-    EXPECT_TRUE(recorder.callsOf(UiCallKind::StartProgram).empty());
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::StartCsound).empty());
     EXPECT_EQ(recorder.calls().back().kind, UiCallKind::EndWaitCursor);
 }
 
@@ -409,14 +424,14 @@ template <class Condition> bool waitFor(Condition condition)
     return true;
 }
 
-// Records every call like its base, but really starts programs.
+// Records every call like its base, but really starts the renders.
 class StartingUiServices : public framework::RecordingUiServices
 {
 public:
-    std::int32_t startProgram(const std::vector<std::string>& argv) override
+    std::int32_t startCsound(const framework::CsoundRender& render, int lockDescriptor) override
     {
-        RecordingUiServices::startProgram(argv);
-        return framework::startDetached(argv);
+        RecordingUiServices::startCsound(render, lockDescriptor);
+        return framework::launchCsound(render, lockDescriptor);
     }
 };
 
@@ -474,6 +489,7 @@ TEST_F(TestRenderStartTest, CsoundReceivesEachArgumentWhole)
                               "mv \"$0.log.tmp\" \"$0.log\"\n";
     ::chmod(program.c_str(), 0755);
     framework::test_support::ScopedEnvironment csound("MORVANE_CSOUND", program);
+    score->data().testScore = "i1 0 1";
     runInstrumentDialog([](QDialog& instrument) {
         click(instrument, Render);
         click(instrument, Ok);

@@ -660,5 +660,5 @@ TEST_F(ScoreArchiveMembers, InsideFileFailuresAreShownAndReturnTheirCause)
     EXPECT_EQ(scoreBytes(), before);
     const auto boxes = m_recording.callsOf(UiCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "An attempt was made to access  past its end.");
+    EXPECT_EQ(boxes[0].text, "An attempt was made to access " + file + " past its end.");
 }

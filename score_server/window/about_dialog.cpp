@@ -4,14 +4,13 @@
 #include "framework/ui_services_interface.h"
 #include "framework/widgets/data_exchange.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 #include "window/dialog_commands.h"
 #include "window/dialog_controls.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <string>
 
 namespace morvane::palvero {
@@ -94,7 +93,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : TemplateDialog("About Palvero", 25
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [this] { done(framework::IdOk); });
     layOutControls();
-    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MediaPlay).pixmap(icon->size()));
+    icon->setPixmap(framework::programIcon("palvero").pixmap(icon->size()));
 
     std::string text(ReadMe);
     framework::DataExchange(*this, framework::ExchangeDirection::ToControls, ApplicationTitle)

@@ -1,5 +1,7 @@
 #include "window/dialog_controls.h"
 
+#include "application_title.h"
+#include "framework/ui_services.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/template_dialog.h"
 
@@ -59,6 +61,11 @@ private:
 };
 
 } // namespace
+
+void showCsoundHelp()
+{
+    framework::uiServices().showHelp("CSOUND.HLP", ApplicationTitle);
+}
 
 void ControlLayout::place(QWidget& control, int x, int y, int width, int height)
 {

@@ -22,8 +22,9 @@ class TemplateDialog;
 
 namespace morvane::palvero {
 
-// The help file that stands for the Csound manual.
-inline constexpr const char* CsoundHelpFile = "CSOUND.HLP";
+// Opens the Csound manual ("CSOUND.HLP"); its messages carry the score
+// server's title.
+void showCsoundHelp();
 
 // Creates the controls of one dialog at template positions in dialog units;
 // the dialog lays them out once they are all there.

@@ -88,8 +88,7 @@ void CEditNotesDialog::buildControls()
     auto* specialNotes = layout.textEdit(SpecialNotesId, 14, 102, 256, 82);
 
     auto* help = layout.button(HelpId, "Csound &help", 7, 195, 60, 14);
-    connect(help, &QPushButton::clicked, this,
-            [] { framework::uiServices().showHelp(CsoundHelpFile); });
+    connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
     auto* close = layout.button(CloseId, "&Close", 222, 195, 55, 14);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &CEditNotesDialog::accept);

@@ -30,8 +30,7 @@ CFunctionsDialog::CFunctionsDialog(CScore& score, QWidget* parent)
     ControlLayout layout(*this);
     layout.textEdit(FunctionsId, 7, 7, 270, 204);
     auto* help = layout.button(HelpId, "Csound help", 7, 219, 60, 14);
-    connect(help, &QPushButton::clicked, this,
-            [] { framework::uiServices().showHelp(CsoundHelpFile); });
+    connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
     auto* cancel = layout.button(CancelId, "Cancel", 161, 219, 55, 14);
     connect(cancel, &QPushButton::clicked, this, &CFunctionsDialog::reject);
     auto* ok = layout.button(OkId, "OK", 222, 219, 55, 14);

@@ -44,8 +44,7 @@ void CInstrumentDialog::buildControls()
     layout.textEdit(DefinitionId, 14, 48, 366, 180);
 
     auto* help = layout.button(HelpId, "Csound help", 7, 250, 60, 14);
-    connect(help, &QPushButton::clicked, this,
-            [] { framework::uiServices().showHelp(CsoundHelpFile); });
+    connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
     layout.group("Test score", 74, 238, 180, 32);
     auto* render = layout.button(RenderId, "Render", 80, 250, 52, 14);
     connect(render, &QPushButton::clicked, this, &CInstrumentDialog::renderTest);

@@ -1,5 +1,7 @@
 #include "window/instrument_test_render.h"
 
+#include "application_title.h"
+#include "framework/csound_render.h"
 #include "framework/file.h"
 #include "framework/file_exception.h"
 #include "framework/number_text.h"
@@ -66,7 +68,10 @@ void renderInstrumentTest(const ScoreData& score, std::string_view definition)
         reportFailure(failure);
         return;
     }
-    framework::uiServices().startProgram(testRenderArguments(score));
+    framework::startCsoundRender({.arguments = testRenderArguments(score),
+                                  .scoreFile = TestScoreFile,
+                                  .soundFile = TestSoundFile,
+                                  .messageCaption = ApplicationTitle});
 }
 
 } // namespace morvane::palvero

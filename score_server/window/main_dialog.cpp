@@ -6,6 +6,7 @@
 #include "framework/file_exception.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/latin1.h"
+#include "framework/widgets/program_icon.h"
 #include "score.h"
 #include "window/piano_roll_view.h"
 #include "window/score_commands.h"
@@ -59,6 +60,8 @@ CMainDialog::CMainDialog(CScore& score, QWidget* parent)
       m_view(new PianoRollView(score, this))
 {
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    // The dialogs and message boxes over the window carry its icon too.
+    setWindowIcon(framework::programIcon("palvero"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -279,7 +279,7 @@ bool showAbout(CScore&, QWidget& window)
 
 bool showCsoundHelp(CScore&, QWidget&)
 {
-    uiServices().showHelp(CsoundHelpFile);
+    palvero::showCsoundHelp();
     return true;
 }
 

@@ -153,8 +153,7 @@ void CSoundfileOptionsDialog::buildControls()
     auto* cancel = layout.button(CancelId, "Cancel", 63, 186, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CSoundfileOptionsDialog::reject);
     auto* help = layout.button(HelpId, "Csound &help", 185, 186, 60, 14);
-    connect(help, &QPushButton::clicked, this,
-            [] { framework::uiServices().showHelp(CsoundHelpFile); });
+    connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
     layOutControls();
 }
 

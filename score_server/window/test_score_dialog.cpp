@@ -4,6 +4,7 @@
 #include "framework/ui_services_interface.h"
 #include "framework/widgets/data_exchange.h"
 #include "framework/widgets/latin1.h"
+#include "framework/widgets/x11_window.h"
 #include "score.h"
 #include "window/dialog_controls.h"
 #include "window/instrument_dialog.h"
@@ -39,6 +40,12 @@ CTestScoreDialog::CTestScoreDialog(CInstrumentDialog& instrumentDialog)
     setWindowTitle(framework::toQString(instrumentDialog.name()));
     DataExchange(*this, ExchangeDirection::ToControls, ApplicationTitle)
         .text(TestScoreId, m_testScore);
+}
+
+void CTestScoreDialog::showEvent(QShowEvent* event)
+{
+    TemplateDialog::showEvent(event);
+    framework::showEmptyTitleAsEmpty(*this);
 }
 
 void CTestScoreDialog::accept()

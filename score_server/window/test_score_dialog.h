@@ -20,6 +20,10 @@ public:
     // Stores the text shown into the score's test score and ends with OK.
     void accept() override;
 
+protected:
+    // An instrument without a name gives a window without a title.
+    void showEvent(QShowEvent* event) override;
+
 private:
     CInstrumentDialog& m_instrumentDialog;
     std::string m_testScore;

@@ -28,5 +28,12 @@ TEST(ArchiveException, LeavesThePlaceOfTheNameEmpty)
     }
 }
 
+TEST(ArchiveException, NamesTheFileItWasGiven)
+{
+    const ArchiveException exception(ArchiveCause::EndOfFile, "/tmp/song.bvk");
+    EXPECT_EQ(exception.fileName(), "/tmp/song.bvk");
+    EXPECT_EQ(exception.message(), "An attempt was made to access /tmp/song.bvk past its end.");
+}
+
 } // namespace
 } // namespace morvane::framework

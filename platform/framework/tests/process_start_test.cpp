@@ -293,5 +293,34 @@ TEST_F(ProcessStartTest, ShellOpenUsesXdgOpenWithoutMorvaneShell)
     EXPECT_FALSE(hasZombieOrChild());
 }
 
+TEST_F(ProcessStartTest, AWatchedOpenTellsHowTheOpenerEnded)
+{
+    const std::string document = work.file("help.htm");
+    std::ofstream(document) << "<html></html>";
+    const struct
+    {
+        const char* body;
+        std::int32_t status;
+    } openers[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"kill -TERM $$", 128 + 15},
+    };
+    for (const auto& opener : openers) {
+        SCOPED_TRACE(opener.body);
+        std::ofstream(programs.file("xdg-open")) << "#!/bin/sh\n" << opener.body << "\n";
+        std::filesystem::permissions(programs.file("xdg-open"), std::filesystem::perms::owner_all);
+        const WatchedStart start = shellOpenWatched("open", document);
+        ASSERT_EQ(start.result, StartSucceeded);
+        ASSERT_GE(start.exitDescriptor, 0);
+        EXPECT_EQ(readExitStatus(start.exitDescriptor), opener.status);
+    }
+
+    const WatchedStart missing = shellOpenWatched("open", work.file("missing.htm"));
+    EXPECT_EQ(missing.result, StartFileNotFound);
+    EXPECT_EQ(missing.exitDescriptor, -1);
+    EXPECT_FALSE(hasZombieOrChild());
+}
+
 } // namespace
 } // namespace morvane::framework

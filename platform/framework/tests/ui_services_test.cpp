@@ -59,7 +59,7 @@ TEST(RecordingUiServices, RecordsCallsInOrderAndAnswersFromQueues)
     EXPECT_EQ(uiServices().shellExecute("edit", "b.sco"), 42);
     EXPECT_EQ(uiServices().startProgram({"csound", "-o", "out file.wav"}), StartBadFormat);
     EXPECT_EQ(uiServices().startProgram({"csound"}), 42);
-    uiServices().showHelp("morvane.chm");
+    uiServices().showHelp("morvane.chm", "Morvane");
 
     const std::vector<RecordedUiCall> calls = recorder.calls();
     ASSERT_EQ(calls.size(), 9u);
@@ -80,6 +80,7 @@ TEST(RecordingUiServices, RecordsCallsInOrderAndAnswersFromQueues)
     EXPECT_EQ(calls[6].argv, (std::vector<std::string>{"csound", "-o", "out file.wav"}));
     EXPECT_EQ(calls[8].kind, UiCallKind::ShowHelp);
     EXPECT_EQ(calls[8].file, "morvane.chm");
+    EXPECT_EQ(calls[8].caption, "Morvane");
 
     EXPECT_EQ(recorder.callsOf(UiCallKind::MessageBox).size(), 2u);
     EXPECT_EQ(recorder.callsOf(UiCallKind::BeginWaitCursor).size(), 0u);
@@ -121,7 +122,7 @@ TEST(ConsoleUiServices, PrintsMessagesAndAnswersWithTheFirstButton)
     }
 
     testing::internal::CaptureStderr();
-    console.showHelp("/usr/share/doc/morvane/index.html");
+    console.showHelp("/usr/share/doc/morvane/index.html", "Morvane");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("/usr/share/doc/morvane/index.html"),
               std::string::npos);
 

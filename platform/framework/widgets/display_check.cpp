@@ -1,12 +1,12 @@
 #include "framework/widgets/display_check.h"
 
+#include "framework/display_environment.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <spawn.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -22,20 +22,6 @@ constexpr const char* ProbeName = "morvane-display-probe";
 // A display that has not answered by then will not be usable either.
 constexpr auto ProbeTimeLimit = std::chrono::seconds(20);
 constexpr auto ProbePollInterval = std::chrono::milliseconds(10);
-
-std::string_view environmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string_view() : std::string_view(value);
-}
-
-// The first platform Qt would try: QT_QPA_PLATFORM lists several with ';'
-// and gives options after ':'.
-std::string_view firstPlatform(std::string_view platforms)
-{
-    platforms = platforms.substr(0, platforms.find(';'));
-    return platforms.substr(0, platforms.find(':'));
-}
 
 std::string probeBesideThisLibrary()
 {
@@ -87,11 +73,10 @@ bool probeDisplay(const std::string& probePath)
 
 bool displayCanBeOpened()
 {
-    const std::string_view platform = firstPlatform(environmentValue("QT_QPA_PLATFORM"));
+    const std::string_view platform = requestedQtPlatform();
     if (platform == "offscreen" || platform == "minimal")
         return true;
-    if (platform.empty() && environmentValue("DISPLAY").empty() &&
-        environmentValue("WAYLAND_DISPLAY").empty())
+    if (platform.empty() && !displayNamedInEnvironment())
         return false;
     const std::string probe = probeBesideThisLibrary();
     // Without its probe, the library trusts the environment.

@@ -1,5 +1,6 @@
 #include "framework/widgets/qt_ui_services.h"
 
+#include "framework/message_template.h"
 #include "framework/process_start.h"
 #include "framework/widgets/csound_manual.h"
 #include "framework/widgets/file_dialog_names.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 
 namespace morvane::framework {
 
@@ -19,6 +21,8 @@ namespace {
 
 constexpr const char* ManualMissingText =
     "The Csound manual is not installed.\nInstall the package csound-doc to read it.";
+constexpr const char* PageNotOpenedText =
+    "No program opened the help page\n%1\nOpen it in a web browser.";
 
 // Room for the window frame's icon and buttons beside a title, in lines of
 // the box's font.
@@ -175,17 +179,46 @@ std::int32_t QtUiServices::startProgram(const std::vector<std::string>& argv)
     return startDetached(argv);
 }
 
-void QtUiServices::showHelp(const std::string& helpFile)
+std::int32_t QtUiServices::startCsound(const CsoundRender& render, int lockDescriptor)
+{
+    return launchCsound(render, lockDescriptor);
+}
+
+void QtUiServices::showHelp(const std::string& helpFile, std::string_view caption)
 {
     if (!isCsoundHelpFile(helpFile)) {
-        shellOpen("open", helpFile);
+        openHelpPage(helpFile, caption);
         return;
     }
     if (const std::optional<std::string> manual = findCsoundManual(m_manualCandidates))
-        shellOpen("open", *manual);
+        openHelpPage(*manual, caption);
     else
-        messageBox(ManualMissingText, fromQString(QGuiApplication::applicationDisplayName()),
-                   MessageBoxButtons::Ok, MessageBoxIcon::Information);
+        messageBox(ManualMissingText, caption, MessageBoxButtons::Ok, MessageBoxIcon::Information);
+}
+
+void QtUiServices::openHelpPage(const std::string& page, std::string_view caption)
+{
+    const auto reportNotOpened = [this, page, caption = std::string(caption)] {
+        messageBox(fillMessageTemplate(PageNotOpenedText, page), caption, MessageBoxButtons::Ok,
+                   MessageBoxIcon::Information);
+    };
+    const WatchedStart start = shellOpenWatched("open", page);
+    if (!startSucceeded(start.result)) {
+        reportNotOpened();
+        return;
+    }
+    // The desktop's opener tells by its exit status whether a program took
+    // the page; it may run as long as that program does.
+    const int exitDescriptor = start.exitDescriptor;
+    auto* ended = new QSocketNotifier(exitDescriptor, QSocketNotifier::Read, qApp);
+    QObject::connect(ended, &QSocketNotifier::activated, ended,
+                     [ended, exitDescriptor, reportNotOpened] {
+                         ended->setEnabled(false);
+                         ended->deleteLater();
+                         const std::optional<std::int32_t> status = readExitStatus(exitDescriptor);
+                         if (status.value_or(0) != 0)
+                             reportNotOpened();
+                     });
 }
 
 void QtUiServices::beginWaitCursor()

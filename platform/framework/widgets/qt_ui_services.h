@@ -1,6 +1,7 @@
 // The UI services on Qt widgets: message boxes, file dialogs and the wait
 // cursor on screen; programs and documents started as the console services
-// start them; "CSOUND.HLP" opens the Csound manual where it is installed.
+// start them; help pages open with the desktop's program for them, and
+// "CSOUND.HLP" opens the Csound manual where it is installed.
 #pragma once
 
 #include "framework/ui_services_interface.h"
@@ -22,11 +23,16 @@ public:
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
     std::int32_t shellExecute(std::string_view verb, const std::string& file) override;
     std::int32_t startProgram(const std::vector<std::string>& argv) override;
-    void showHelp(const std::string& helpFile) override;
+    std::int32_t startCsound(const CsoundRender& render, int lockDescriptor) override;
+    void showHelp(const std::string& helpFile, std::string_view caption) override;
     void beginWaitCursor() override;
     void endWaitCursor() override;
 
 private:
+    // Opens the page and says so, naming it, when no program opens it: at
+    // once when nothing could be started, else when the opener fails.
+    void openHelpPage(const std::string& page, std::string_view caption);
+
     std::vector<std::string> m_manualCandidates;
 };
 

@@ -5,9 +5,12 @@
 #include "framework/widgets/modal_runner.h"
 #include "framework/widgets/qt_ui_services.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -144,12 +147,61 @@ TEST_F(QtUiServicesTest, CsoundHelpWithoutTheManualSaysItIsNotInstalled)
     const ScopedModalRunner runner([&](QDialog& dialog) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         shown.push_back(box->text().toStdString());
+        EXPECT_EQ(box->windowTitle(), "PALVERO");
         box->button(QMessageBox::Ok)->click();
         return box->result();
     });
-    services.showHelp("CSOUND.HLP");
+    services.showHelp("CSOUND.HLP", "PALVERO");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("The Csound manual is not installed."), std::string::npos);
+}
+
+TEST_F(QtUiServicesTest, AHelpPageThatNoProgramOpensIsNamedInAMessage)
+{
+    const std::string page = directory.file("Morvane.htm");
+    std::ofstream(page) << "<html></html>";
+    const struct
+    {
+        std::string page;
+        const char* opener;
+        bool reported;
+    } cases[] = {
+        {page, "exit 0", false},
+        {page, "echo 'xdg-open: no method available' >&2; exit 3", true},
+        {directory.file("Missing.htm"), "exit 0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        const std::string shell = directory.file("shell");
+        std::ofstream(shell) << "#!/bin/sh\n" << c.opener << "\n";
+        std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+        const ScopedEnvironment useShell("MORVANE_SHELL", shell);
+        std::vector<std::pair<QString, QString>> shown;
+        const ScopedModalRunner runner([&](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            shown.emplace_back(box->windowTitle(), box->text());
+            return QDialog::Accepted;
+        });
+
+        services.showHelp(c.page, "Brevok");
+        // The opener's end arrives as an event; wait for it to be handled.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!QCoreApplication::instance()
+                    ->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)
+                    .isEmpty() &&
+               std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (!c.reported) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, "Brevok");
+        EXPECT_EQ(shown[0].second.toStdString(),
+                  "No program opened the help page\n" + c.page + "\nOpen it in a web browser.");
+    }
 }
 
 TEST_F(QtUiServicesTest, CsoundHelpOpensTheInstalledManual)
@@ -168,7 +220,7 @@ TEST_F(QtUiServicesTest, CsoundHelpOpensTheInstalledManual)
         return 0;
     });
 
-    services.showHelp("csound.hlp");
+    services.showHelp("csound.hlp", "PALVERO");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(log) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

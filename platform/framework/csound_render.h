@@ -1,0 +1,47 @@
+// Rendering with Csound: the one way every program starts Csound on a score.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvane::framework {
+
+struct CsoundRender
+{
+    // Csound's argument vector. The program name may be one the programs
+    // have always used ("Csound", "CSOUND.EXE"); it is mapped as every start
+    // maps it, so MORVANE_CSOUND may name another program.
+    std::vector<std::string> arguments;
+    // The score text Csound reads.
+    std::string scoreFile;
+    // The sound file Csound writes; empty when the command names none.
+    std::string soundFile;
+    // The title of the message box that tells why a render was refused.
+    std::string messageCaption;
+};
+
+struct CsoundRenderStart
+{
+    // A StartResult: above 32 when Csound was started.
+    std::int32_t result = 0;
+    // Whether the user has already been told why nothing was started.
+    bool reported = false;
+};
+
+// Starts the render through the UI services in force and returns at once,
+// without waiting for Csound. Refused with a message box (which the console
+// services print on standard error) and StartBadFormat: a score with nothing
+// to play, and a sound file that a running render still writes.
+CsoundRenderStart startCsoundRender(const CsoundRender& render);
+
+// How the UI services start a render that the checks have let through. When
+// the user can see windows, a window program of ours beside the running
+// program runs Csound and shows its output; otherwise Csound's output goes
+// to this process's standard error. Either way Csound runs detached and
+// inherits lockDescriptor (when not -1), the render's lock on its sound
+// file. Returns a StartResult; a Csound that cannot be found is reported
+// as any start reports it, and nothing is started.
+std::int32_t launchCsound(const CsoundRender& render, int lockDescriptor);
+
+} // namespace morvane::framework

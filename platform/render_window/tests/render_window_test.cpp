@@ -1,0 +1,219 @@
+#include "framework/program_names.h"
+#include "framework/render_lock.h"
+#include "framework/tests/temporary_directory.h"
+#include "framework/widgets/application.h"
+#include "render_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace morvane::render_window {
+namespace {
+
+using framework::test_support::TemporaryDirectory;
+namespace fs = std::filesystem;
+
+// Generous: the machine that runs the tests may be busy.
+constexpr int WaitMilliseconds = 60000;
+
+void writeProgram(const std::string& path, const std::string& script)
+{
+    std::ofstream(path, std::ios::binary) << script;
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// Whether no process of the group runs any more. A process that has ended
+// but waits for whoever adopted it to collect it does not run.
+bool groupGone(qint64 group)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        std::ifstream statFile(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(statFile, stat))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        char state = 0;
+        long parent = 0;
+        long processGroup = 0;
+        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z')
+            return false;
+    }
+    return true;
+}
+
+class RenderWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(framework::ensureApplication(), nullptr); }
+
+    std::string file(std::string_view name) const { return m_directory.file(name); }
+
+    // A window on a script that the test writes.
+    std::unique_ptr<RenderWindow> windowOn(const std::string& script, std::string soundFile = {},
+                                           int lockDescriptor = -1)
+    {
+        const std::string program = file("program");
+        writeProgram(program, script);
+        framework::RenderWindowRequest request;
+        request.soundFile = std::move(soundFile);
+        request.lockDescriptor = lockDescriptor;
+        request.command = {program, request.soundFile};
+        return std::make_unique<RenderWindow>(std::move(request));
+    }
+
+    static bool waitForEnd(const RenderWindow& window)
+    {
+        return QTest::qWaitFor([&] { return !window.rendering(); }, WaitMilliseconds);
+    }
+
+    static bool waitForOutput(const RenderWindow& window)
+    {
+        return QTest::qWaitFor([&] { return !window.outputText().isEmpty(); }, WaitMilliseconds);
+    }
+
+    TemporaryDirectory m_directory;
+};
+
+TEST_F(RenderWindowTest, ShowsBothStreamsAsPlainTextAndTheSizeOfTheSoundFileWritten)
+{
+    const std::string sound = file("song.wav");
+    auto window = windowOn("#!/bin/sh\n"
+                           "printf '\\033[mfirst line\\n'\n"
+                           "printf 'warning: \\033[31mred\\033[m\\n' >&2\n"
+                           "printf 'beat |\\b/\\b-\\b\\n'\n"
+                           "head -c 1000 /dev/zero > \"$1\"\n",
+                           sound);
+    EXPECT_EQ(window->windowTitle(), "song.wav - Csound");
+    window->start();
+    EXPECT_EQ(window->statusText().toStdString(), "Csound is writing " + sound + ".");
+    ASSERT_TRUE(waitForEnd(*window));
+
+    EXPECT_EQ(window->outputText(), "first line\nwarning: red\nbeat \n");
+    EXPECT_EQ(window->statusText().toStdString(),
+              "The render succeeded. " + sound + " holds 1000 bytes.");
+    EXPECT_TRUE(window->isVisible()) << "the window stays open until the user closes it";
+}
+
+TEST_F(RenderWindowTest, SaysHowAFailedRenderEnded)
+{
+    const struct
+    {
+        std::string script;
+        std::string status;
+    } cases[] = {
+        {"#!/bin/sh\necho 'error: no orchestra'\nexit 3\n",
+         "The render failed: Csound ended with exit status 3."},
+        {"#!/bin/sh\nkill -SEGV $$\n",
+         "The render failed: Csound was ended by signal 11 (SIGSEGV)."},
+        {"#!/nowhere/shell\n", "Csound could not be started"},
+    };
+    for (const auto& c : cases) {
+        auto window = windowOn(c.script);
+        window->start();
+        ASSERT_TRUE(waitForEnd(*window)) << c.script;
+        EXPECT_TRUE(window->statusText().startsWith(QString::fromStdString(c.status)))
+            << window->statusText().toStdString();
+    }
+}
+
+// Stop ends the render and whatever it started, also a program that
+// ignores the request to terminate.
+TEST_F(RenderWindowTest, StopEndsTheRenderAndEverythingItStarted)
+{
+    std::vector<std::string> scripts{
+        "#!/bin/sh\ntrap '' TERM\necho started\nsleep 300 &\nsleep 300 &\nwait\n"};
+    if (framework::locateProgram("csound").failure == 0) {
+        std::ofstream(file("long.orc")) << "sr = 44100\nksmps = 1\nnchnls = 2\n"
+                                           "instr 1\na1 oscili 10000, 440\nouts a1, a1\nendin\n";
+        std::ofstream(file("long.sco")) << "i1 0 3600\n";
+        scripts.push_back("#!/bin/sh\nexec csound -n -d '" + file("long.orc") + "' '" +
+                          file("long.sco") + "'\n");
+    }
+    for (const std::string& script : scripts) {
+        auto window = windowOn(script);
+        window->start();
+        ASSERT_TRUE(waitForOutput(*window)) << script;
+        const qint64 group = window->process().processId();
+        ASSERT_GT(group, 0);
+
+        QTest::mouseClick(window->findChild<QPushButton*>("stop"), Qt::LeftButton);
+        ASSERT_TRUE(waitForEnd(*window)) << script;
+        EXPECT_TRUE(window->statusText().startsWith("Stopped. Csound "))
+            << window->statusText().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return groupGone(group); }, WaitMilliseconds))
+            << "a process of the render is left: " << script;
+    }
+}
+
+TEST_F(RenderWindowTest, EscapeStopsFirstAndClosesThenClosingARunningRenderStopsIt)
+{
+    const char* script = "#!/bin/sh\necho working\nexec sleep 300\n";
+    auto window = windowOn(script);
+    QSignalSpy finished(window.get(), &RenderWindow::finished);
+    window->start();
+    ASSERT_TRUE(waitForOutput(*window));
+
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(window->rendering()) << "Return does not stop a render";
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForEnd(*window));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->statusText().startsWith("Stopped."));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(finished.count(), 1);
+
+    auto closed = windowOn(script);
+    QSignalSpy closedFinished(closed.get(), &RenderWindow::finished);
+    closed->start();
+    ASSERT_TRUE(waitForOutput(*closed));
+    closed->close();
+    EXPECT_FALSE(closed->isVisible());
+    ASSERT_TRUE(waitForEnd(*closed));
+    EXPECT_TRUE(closed->statusText().startsWith("Stopped."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedFinished.count() == 1; }, WaitMilliseconds));
+
+    auto ended = windowOn("#!/bin/sh\necho done\n");
+    QSignalSpy endedFinished(ended.get(), &RenderWindow::finished);
+    ended->start();
+    ASSERT_TRUE(waitForEnd(*ended));
+    QTest::keyClick(ended.get(), Qt::Key_Return);
+    EXPECT_FALSE(ended->isVisible());
+    EXPECT_EQ(endedFinished.count(), 1);
+}
+
+// The program inherits the lock on its sound file; the window lets go of
+// its own hold, so that the lock ends with the program.
+TEST_F(RenderWindowTest, TheRendersProgramAloneHoldsTheLockOnItsSoundFile)
+{
+    const std::string sound = file("song.wav");
+    int descriptor = -1;
+    {
+        const framework::RenderLock lock = framework::RenderLock::take(sound);
+        ASSERT_GE(lock.descriptor(), 0);
+        descriptor = ::fcntl(lock.descriptor(), F_DUPFD, 0);
+    }
+    auto window = windowOn("#!/bin/sh\necho working\nexec sleep 300\n", sound, descriptor);
+    window->start();
+    ASSERT_TRUE(waitForOutput(*window));
+    EXPECT_EQ(::fcntl(descriptor, F_GETFD), -1) << "the window still holds the lock";
+    EXPECT_TRUE(framework::RenderLock::take(sound).busy());
+
+    window->stop();
+    ASSERT_TRUE(waitForEnd(*window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !framework::RenderLock::take(sound).busy(); },
+                                WaitMilliseconds));
+}
+
+} // namespace
+} // namespace morvane::render_window
