@@ -1,9 +1,10 @@
-// Every dialog, form and message box of every program, built with the real
-// font on the offscreen platform and shown at its smallest size: each
+// Every dialog, form and message box of every program, and the window that
+// shows a Csound render, built with the real font on the offscreen platform:
+// each opens wide enough for its title, and at its smallest size each
 // visible text shows whole inside its control, each number field is wide
 // enough for the widest value it takes, no control reaches outside the
-// window, the window is wide enough for its title, and no two controls
-// overlap unless one is a group frame around the other.
+// window, and no two controls overlap unless one is a group frame around
+// the other.
 
 #include "about_dialog.h"
 #include "automation/ref.h"
@@ -18,6 +19,7 @@
 #include "ifs_composer/forms/form_music_parameters.h"
 #include "ifs_composer/forms/parameter_grid.h"
 #include "ifs_composer/model/class_vesk.h"
+#include "render_window.h"
 #include "score.h"
 #include "score_driver.h"
 #include "score_stand_ins.h"
@@ -88,7 +90,6 @@ public:
 
     void checkEverything()
     {
-        checkTitle();
         for (QWidget* control : m_controls) {
             checkInsideWindow(*control);
             checkText(*control);
@@ -142,17 +143,6 @@ private:
     void fault(const QWidget& control, const std::string& what)
     {
         m_faults.push_back(describe(control) + ": " + what);
-    }
-
-    void checkTitle()
-    {
-        QFont bold = m_window.font();
-        bold.setBold(true);
-        const int needed = QFontMetrics(bold).horizontalAdvance(m_window.windowTitle()) +
-                           TitleBarRoomInLines * m_window.fontMetrics().height();
-        if (m_window.width() < needed)
-            m_faults.push_back("window " + std::to_string(m_window.width()) +
-                               " wide is too narrow for its title");
     }
 
     void checkInsideWindow(const QWidget& control)
@@ -342,11 +332,22 @@ private:
     std::vector<std::string> m_faults;
 };
 
-// Shows the window at its smallest size, as a user who shrinks it sees it,
-// and checks it.
+// Whether the window opens wide enough to show its whole title.
+void checkTitle(const QWidget& window)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(window.windowTitle()) +
+                       TitleBarRoomInLines * window.fontMetrics().height();
+    EXPECT_GE(window.width(), needed) << "the window opens too narrow for its title";
+}
+
+// Shows the window, then at its smallest size, as a user who shrinks it
+// sees it, and checks it.
 void checkWindow(QWidget& window, const std::vector<std::pair<QString, QString>>& numberFields)
 {
     window.show();
+    checkTitle(window);
     window.resize(window.minimumSize());
     if (QLayout* layout = window.layout())
         layout->activate();
@@ -545,6 +546,11 @@ const WindowCase Windows[] = {
          vesk::FormHutchinsonParameters form(programs.vesk(), nullptr);
          const auto checking = checkWhileModal();
          form.grid().editCurrentCell();
+     }},
+    {"RenderWindow",
+     [](Programs&) {
+         render_window::RenderWindow window({"song.wav", -1, {"csound", "song.orc", "song.sco"}});
+         checkWindow(window, {});
      }},
     {"VeskMessageBox",
      [](Programs&) { checkMessageBox("Vesk", "Overflow", framework::MessageBoxButtons::Ok); }},
