@@ -13,6 +13,7 @@
 #include "framework/widgets/data_exchange.h"
 #include "framework/widgets/modal_runner.h"
 #include "framework/widgets/program_icon.h"
+#include "framework/widgets/text_fit.h"
 #include "score_driver.h"
 #include "score_translation.h"
 
@@ -60,12 +61,14 @@ enum Control
 constexpr const char* HelpPage = "Glimvarn.htm";
 constexpr const char* DefaultScoreFile = "Glimvarn.osc";
 constexpr const char* NoTemplateText = "You did not provide the required filenames.";
+// Broken into lines of its own, so that the window's smallest size shows it whole.
 constexpr const char* Instructions =
     "To translate a graphical image into sound:\n"
     "1. In the image-producing program, enlarge the image to occupy the entire screen.\n"
-    "2. Press [Alt-Print Screen] to capture the image on the Windows clipboard.\n"
-    "3. Select \"Csound score / Midi file\" or \"Csound additive synthesis\" to translate the "
-    "image into music.";
+    "2. Put a screen shot on the clipboard: press Print Screen (Alt+Print Screen for the\n"
+    "    active window) and have your desktop's screen-shot tool copy it to the clipboard.\n"
+    "3. Select \"Csound score / Midi file\" or \"Csound additive synthesis\" to translate\n"
+    "    the image into music.";
 
 enum class Path
 {
@@ -157,25 +160,30 @@ void CTranslatorDlg::buildControls()
 
     auto* instructions = new QLabel(Instructions, this);
     instructions->setFrameStyle(QFrame::Box | QFrame::Plain);
-    instructions->setWordWrap(true);
+    instructions->setMargin(instructions->fontMetrics().height() / 4);
     layout->addWidget(instructions);
 
     layout->addWidget(
         button("&Csound score/Midi file", ScoreButton, &CTranslatorDlg::translateToScore));
 
     auto* settings = new QGridLayout;
-    const auto labelledBox = [&](const char* label, int id, int row, int column, bool readOnly) {
+    // Each box is wide enough for every value it holds.
+    const auto labelledBox = [&](const char* label, int id, int row, int column, bool readOnly,
+                                 const char* widest) {
         auto* box = named(new QLineEdit(this), id);
         box->setReadOnly(readOnly);
+        framework::reserveTextWidth(*box, widest);
         settings->addWidget(new QLabel(label, this), row, column * 2);
         settings->addWidget(box, row, column * 2 + 1);
     };
-    labelledBox("Voices", VoicesBox, 0, 0, false);
-    labelledBox("Divisions per octave", DivisionsBox, 0, 1, false);
-    labelledBox("Columns translated", ColumnsBox, 0, 2, true);
-    labelledBox("Instruments", InstrumentsBox, 1, 0, false);
-    labelledBox("Duration (seconds)", DurationBox, 1, 1, false);
-    labelledBox("Notes created", NotesBox, 1, 2, true);
+    using framework::WidestInt32Text;
+    using framework::WidestNumberText;
+    labelledBox("Voices", VoicesBox, 0, 0, false, WidestInt32Text);
+    labelledBox("Divisions per octave", DivisionsBox, 0, 1, false, WidestNumberText);
+    labelledBox("Columns translated", ColumnsBox, 0, 2, true, WidestInt32Text);
+    labelledBox("Instruments", InstrumentsBox, 1, 0, false, WidestInt32Text);
+    labelledBox("Duration (seconds)", DurationBox, 1, 1, false, WidestNumberText);
+    labelledBox("Notes created", NotesBox, 1, 2, true, WidestInt32Text);
     layout->addLayout(settings);
 
     auto* lastRow = new QHBoxLayout;

@@ -21,6 +21,7 @@ constexpr int HelpButton = 1020;
 CBrevokAboutDlg::CBrevokAboutDlg(QWidget* parent) : TemplateDialog(Caption, 200, 70, parent)
 {
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* named = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setObjectName(ProgramIconName);

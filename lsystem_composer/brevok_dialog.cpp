@@ -13,6 +13,7 @@
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/modal_runner.h"
 #include "framework/widgets/program_icon.h"
+#include "framework/widgets/text_fit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -81,9 +82,18 @@ template <class Widget> Widget* named(Widget* widget, int id)
     return widget;
 }
 
-QLineEdit* readOnlyBox(QWidget* parent, int id)
+// A box for a 32-bit integer, as wide as the widest one needs.
+QLineEdit* integerBox(QWidget* parent, int id)
 {
     auto* box = named(new QLineEdit(parent), id);
+    framework::reserveTextWidth(*box, framework::WidestInt32Text);
+    box->setFixedWidth(box->minimumWidth());
+    return box;
+}
+
+QLineEdit* readOnlyBox(QWidget* parent, int id)
+{
+    auto* box = integerBox(parent, id);
     box->setReadOnly(true);
     return box;
 }
@@ -100,9 +110,11 @@ CBrevokDlg::CBrevokDlg(automation::Ref<CBrevokic> document, QWidget* parent)
     reload();
 }
 
+// The dialog keeps the size its controls need, as its template did.
 void CBrevokDlg::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* axiomGroup = new QGroupBox("Axiom", this);
     auto* axiomLayout = new QHBoxLayout(axiomGroup);
@@ -135,6 +147,7 @@ void CBrevokDlg::buildControls()
         position->addWidget(readOnlyBox(group, indexId));
         position->addWidget(new QLabel("of", group));
         position->addWidget(readOnlyBox(group, countId));
+        position->addStretch();
         grid->addLayout(position, row, 0, 1, -1);
     };
 
@@ -163,7 +176,8 @@ void CBrevokDlg::buildControls()
         const int column = static_cast<int>(entry) + 1;
         setGrid->addWidget(new QLabel(QString::number(entry), setTypes), 1, column,
                            Qt::AlignHCenter);
-        setGrid->addWidget(named(new QLineEdit(setTypes), TableBoxes[entry]), 2, column);
+        // The table holds 32-bit integers.
+        setGrid->addWidget(integerBox(setTypes, TableBoxes[entry]), 2, column);
     }
     addPosition(setTypes, setGrid, 3, SetIndexBox, SetTypeCountBox);
     addButtonRow(setTypes, setGrid, 4, SetTypeButtons, List::SetTypes);
@@ -173,7 +187,8 @@ void CBrevokDlg::buildControls()
     auto* iterationLayout = new QHBoxLayout(iteration);
     iterationLayout->addWidget(readOnlyBox(iteration, CurrentIterationBox));
     iterationLayout->addWidget(new QLabel("of", iteration));
-    iterationLayout->addWidget(named(new QLineEdit(iteration), IterationCountBox));
+    iterationLayout->addWidget(integerBox(iteration, IterationCountBox));
+    iterationLayout->addStretch();
     m_autoRescaleBox = named(new QCheckBox("Auto-rescale", iteration), AutoRescaleBox);
     iterationLayout->addWidget(m_autoRescaleBox);
     layout->addWidget(iteration);

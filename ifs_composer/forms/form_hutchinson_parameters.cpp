@@ -1,7 +1,6 @@
 #include "ifs_composer/forms/form_hutchinson_parameters.h"
 
 #include "ifs_composer/forms/parameter_grid.h"
-#include "ifs_composer/forms/parameter_window.h"
 #include "ifs_composer/model/class_vesk.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "ifs_composer/model/runtime_numbers.h"
@@ -19,16 +18,16 @@ constexpr const char* kCoefficientNames[] = {"a", "b", "c", "d", "e", "f"};
 } // namespace
 
 FormHutchinsonParameters::FormHutchinsonParameters(ClassVesk& vesk, QWidget* parent)
-    : QDialog(parent), m_vesk(vesk), m_grid(new ParameterGrid(this))
+    : ParameterWindow("Hutchinson Operator", parent), m_vesk(vesk), m_grid(new ParameterGrid(this))
 {
     setObjectName(QStringLiteral("FormHutchinsonParameters"));
-    setUpParameterWindow(*this, "Hutchinson Operator", QRect(2520, 1320, 7284, 4704));
     m_grid->setObjectName(QStringLiteral("GridHutchinson"));
     placeInTwips(*m_grid, QRect(120, 120, 7092, 3972));
-    QPushButton* add = addButton(*this, "CommandAddTransformation", "&Add transformation",
-                                 QRect(120, 4200, 1932, 372));
-    QPushButton* remove = addButton(*this, "CommandDeleteTransformation", "&Delete transformation",
+    QPushButton* add =
+        addButton("CommandAddTransformation", "&Add transformation", QRect(120, 4200, 1932, 372));
+    QPushButton* remove = addButton("CommandDeleteTransformation", "&Delete transformation",
                                     QRect(2160, 4200, 1932, 372));
+    layOut(QRect(2520, 1320, 7284, 4704));
 
     connect(add, &QPushButton::clicked, this, &FormHutchinsonParameters::addTransformation);
     connect(remove, &QPushButton::clicked, this, &FormHutchinsonParameters::deleteTransformation);
@@ -54,6 +53,7 @@ void FormHutchinsonParameters::fillGrid()
             m_grid->setCellText(row, column, numberText(m_vesk.hutchinson(column, row)));
         }
     }
+    m_grid->fitColumnsToTexts();
 }
 
 void FormHutchinsonParameters::addTransformation()

@@ -2,7 +2,7 @@
 // coefficients a to f, and buttons that add or delete the last map.
 #pragma once
 
-#include <QDialog>
+#include "ifs_composer/forms/parameter_window.h"
 
 class QPushButton;
 
@@ -11,7 +11,7 @@ namespace morvane::vesk {
 class ClassVesk;
 class ParameterGrid;
 
-class FormHutchinsonParameters : public QDialog
+class FormHutchinsonParameters : public ParameterWindow
 {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
 #include "ifs_composer/forms/form_markov_parameters.h"
 
 #include "ifs_composer/forms/parameter_grid.h"
-#include "ifs_composer/forms/parameter_window.h"
 #include "ifs_composer/model/class_vesk.h"
 #include "ifs_composer/model/runtime_numbers.h"
 
@@ -18,18 +17,18 @@ constexpr int kWeightColumnTwips = 1000;
 } // namespace
 
 FormMarkovParameters::FormMarkovParameters(ClassVesk& vesk, QWidget* parent)
-    : QDialog(parent), m_vesk(vesk), m_grid(new ParameterGrid(this))
+    : ParameterWindow("Markov Operator", parent), m_vesk(vesk), m_grid(new ParameterGrid(this))
 {
     setObjectName(QStringLiteral("FormMarkovParameters"));
-    setUpParameterWindow(*this, "Markov Operator", QRect(912, 1236, 5772, 4704));
     m_grid->setObjectName(QStringLiteral("GridMarkov"));
     placeInTwips(*m_grid, QRect(120, 120, 5532, 3972));
     QPushButton* row =
-        addButton(*this, "CommandSetRowToUnity", "Set &row to unity", QRect(120, 4200, 1332, 372));
+        addButton("CommandSetRowToUnity", "Set &row to unity", QRect(120, 4200, 1332, 372));
     QPushButton* all =
-        addButton(*this, "CommandSetAllToUnity", "Set &all to unity", QRect(1560, 4200, 1332, 372));
+        addButton("CommandSetAllToUnity", "Set &all to unity", QRect(1560, 4200, 1332, 372));
     QPushButton* normalise =
-        addButton(*this, "CommandNormalize", "&Normalize", QRect(3000, 4200, 1332, 372));
+        addButton("CommandNormalize", "&Normalize", QRect(3000, 4200, 1332, 372));
+    layOut(QRect(912, 1236, 5772, 4704));
 
     connect(row, &QPushButton::clicked, this, &FormMarkovParameters::setRowToUnity);
     connect(all, &QPushButton::clicked, this, &FormMarkovParameters::setAllToUnity);
@@ -53,6 +52,7 @@ void FormMarkovParameters::fillGrid()
             m_grid->setCellText(row, column, plainNumberText(m_vesk.markov(column, row)));
         }
     }
+    m_grid->fitColumnsToTexts();
 }
 
 void FormMarkovParameters::setRowToUnity()

@@ -2,14 +2,14 @@
 // row i and column j holds the weight of going from map j to map i.
 #pragma once
 
-#include <QDialog>
+#include "ifs_composer/forms/parameter_window.h"
 
 namespace morvane::vesk {
 
 class ClassVesk;
 class ParameterGrid;
 
-class FormMarkovParameters : public QDialog
+class FormMarkovParameters : public ParameterWindow
 {
     Q_OBJECT
 

@@ -2,7 +2,7 @@
 
 #include "framework/number_text.h"
 #include "framework/widgets/latin1.h"
-#include "ifs_composer/forms/parameter_window.h"
+#include "framework/widgets/text_fit.h"
 #include "ifs_composer/model/class_sound.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "ifs_composer/model/runtime_numbers.h"
@@ -16,18 +16,11 @@ namespace morvane::vesk {
 
 namespace {
 
+using framework::WidestInt32Text;
+using framework::WidestNumberText;
+
 constexpr int kTextBoxWidth = 1812;
 constexpr int kTextBoxHeight = 288;
-
-QLineEdit* addTextBox(QDialog& window, const char* objectName, const char* label, int top)
-{
-    auto* caption = new QLabel(QString::fromLatin1(label), &window);
-    placeInTwips(*caption, QRect(120, top, 1900, kTextBoxHeight));
-    auto* box = new QLineEdit(&window);
-    box->setObjectName(QString::fromLatin1(objectName));
-    placeInTwips(*box, QRect(2040, top, kTextBoxWidth, kTextBoxHeight));
-    return box;
-}
 
 // The box's number, or nothing after reporting the error and giving the
 // box the focus.
@@ -59,21 +52,39 @@ std::optional<std::int32_t> longIn(QLineEdit& box)
 } // namespace
 
 FormMusicParameters::FormMusicParameters(ClassSound& sound, QWidget* parent)
-    : QDialog(parent), m_sound(sound),
-      m_durationSeconds(addTextBox(*this, "TextDurationSeconds", "Total duration in seconds", 120)),
-      m_timeStepCount(addTextBox(*this, "TextTimeStepCount", "Number of time steps", 480)),
-      m_pitchStepCount(addTextBox(*this, "TextPitchStepCount", "Number of pitch steps", 840))
+    : ParameterWindow("Music Parameters", parent), m_sound(sound),
+      m_durationSeconds(
+          addTextBox("TextDurationSeconds", "Total duration in seconds", 120, WidestNumberText)),
+      m_timeStepCount(
+          addTextBox("TextTimeStepCount", "Number of time steps", 480, WidestInt32Text)),
+      m_pitchStepCount(
+          addTextBox("TextPitchStepCount", "Number of pitch steps", 840, WidestInt32Text))
 {
     setObjectName(QStringLiteral("FormMusicParameters"));
-    setUpParameterWindow(*this, "Music Parameters", QRect(1632, 1632, 3960, 1812));
-    QPushButton* ok = addButton(*this, "CommandOK", "&OK", QRect(2040, 1320, 852, 372));
-    QPushButton* cancel = addButton(*this, "CommandCancel", "&Cancel", QRect(3000, 1320, 852, 372));
+    QPushButton* ok = addButton("CommandOK", "&OK", QRect(2040, 1320, 852, 372));
+    ok->setDefault(true);
+    QPushButton* cancel = addButton("CommandCancel", "&Cancel", QRect(3000, 1320, 852, 372));
+    layOut(QRect(1632, 1632, 3960, 1812));
     connect(ok, &QPushButton::clicked, this, &FormMusicParameters::accept);
     connect(cancel, &QPushButton::clicked, this, &FormMusicParameters::reject);
 
     m_durationSeconds->setText(framework::toQString(plainNumberText(m_sound.durationSeconds())));
     m_timeStepCount->setText(framework::toQString(plainNumberText(m_sound.timeStepCount())));
     m_pitchStepCount->setText(framework::toQString(plainNumberText(m_sound.pitchStepCount())));
+}
+
+// The label takes the space left of its box; each box is wide enough for
+// every value it takes.
+QLineEdit* FormMusicParameters::addTextBox(const char* objectName, const char* label, int top,
+                                           const char* widest)
+{
+    auto* caption = new QLabel(QString::fromLatin1(label), this);
+    placeInTwips(*caption, QRect(120, top, 1900, kTextBoxHeight));
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QString::fromLatin1(objectName));
+    framework::reserveTextWidth(*box, widest);
+    placeInTwips(*box, QRect(2040, top, kTextBoxWidth, kTextBoxHeight));
+    return box;
 }
 
 void FormMusicParameters::accept()

@@ -2,7 +2,7 @@
 // total duration and the numbers of time and pitch steps of the grid.
 #pragma once
 
-#include <QDialog>
+#include "ifs_composer/forms/parameter_window.h"
 
 class QLineEdit;
 
@@ -10,7 +10,7 @@ namespace morvane::vesk {
 
 class ClassSound;
 
-class FormMusicParameters : public QDialog
+class FormMusicParameters : public ParameterWindow
 {
     Q_OBJECT
 
@@ -23,6 +23,8 @@ public:
     void accept() override;
 
 private:
+    QLineEdit* addTextBox(const char* objectName, const char* label, int top, const char* widest);
+
     ClassSound& m_sound;
     QLineEdit* m_durationSeconds;
     QLineEdit* m_timeStepCount;

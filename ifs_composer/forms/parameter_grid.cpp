@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace morvane::vesk {
@@ -40,6 +41,7 @@ ParameterGrid::ParameterGrid(QWidget* parent) : QTableWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
 }
 
 void ParameterGrid::reset(int rows, int columns)
@@ -81,7 +83,22 @@ std::string ParameterGrid::cellText(int row, int column) const
 
 void ParameterGrid::setColumnWidthInTwips(int column, int twipsWide)
 {
-    setColumnWidth(column, twipsToPixelsX(font(), twipsWide));
+    if (column < 0)
+        return;
+    const auto index = static_cast<std::size_t>(column);
+    if (m_columnWidths.size() <= index)
+        m_columnWidths.resize(index + 1);
+    m_columnWidths[index] = twipsToPixelsX(font(), twipsWide);
+    setColumnWidth(column, m_columnWidths[index]);
+}
+
+void ParameterGrid::fitColumnsToTexts()
+{
+    for (int column = 0; column < columnCount(); ++column) {
+        const auto index = static_cast<std::size_t>(column);
+        const int designed = index < m_columnWidths.size() ? m_columnWidths[index] : 0;
+        setColumnWidth(column, std::max(designed, sizeHintForColumn(column)));
+    }
 }
 
 void ParameterGrid::keyPressEvent(QKeyEvent* event)

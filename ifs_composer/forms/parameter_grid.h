@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvane::vesk {
 
@@ -32,7 +33,11 @@ public:
     void setFixedText(int row, int column, const std::string& text);
     void setCellText(int row, int column, const std::string& text);
     std::string cellText(int row, int column) const;
+    // The column's width, which fitColumnsToTexts keeps at least.
     void setColumnWidthInTwips(int column, int twipsWide);
+    // Widens each column that is too narrow for a text in it, so that no
+    // cell cuts or wraps its number.
+    void fitColumnsToTexts();
 
     // Asks for a new value of the current cell in an input box, with the
     // cell's text as the default. A non-empty answer is shown in the cell
@@ -47,6 +52,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::vector<int> m_columnWidths;
 };
 
 } // namespace morvane::vesk

@@ -1,6 +1,9 @@
 // What the three parameter windows share: a fixed frame without minimise
-// and maximise boxes, no task bar entry, and a place and size in twips.
+// and maximise boxes, no task bar entry, and controls placed in twips that
+// are laid out together, widened where a caption would not fit.
 #pragma once
+
+#include "framework/widgets/fitted_placement.h"
 
 #include <QDialog>
 #include <QRect>
@@ -9,14 +12,25 @@ class QPushButton;
 
 namespace morvane::vesk {
 
-// Gives the window its frame, place and size and deletes it when closed.
-void setUpParameterWindow(QDialog& window, const char* caption, const QRect& twipsGeometry);
+class ParameterWindow : public QDialog
+{
+    Q_OBJECT
 
-// A child widget placed and sized in twips.
-void placeInTwips(QWidget& widget, const QRect& twipsGeometry);
+public:
+    // Gives the window its frame and caption; it is deleted when closed.
+    ParameterWindow(const char* caption, QWidget* parent);
 
-// A button with its caption (an '&' marks the access key), placed in twips.
-QPushButton* addButton(QDialog& window, const char* objectName, const char* caption,
-                       const QRect& twipsGeometry);
+protected:
+    // A child widget placed and sized in twips.
+    void placeInTwips(QWidget& widget, const QRect& twipsGeometry);
+    // A button with its caption (an '&' marks the access key), placed in twips.
+    QPushButton* addButton(const char* objectName, const char* caption, const QRect& twipsGeometry);
+    // Lays the placed widgets out and gives the window its place and fixed
+    // size, all in the font's scale or as much wider as the captions need.
+    void layOut(const QRect& twipsGeometry);
+
+private:
+    framework::FittedPlacement m_placement;
+};
 
 } // namespace morvane::vesk

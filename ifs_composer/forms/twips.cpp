@@ -1,8 +1,8 @@
 #include "ifs_composer/forms/twips.h"
 
-#include <QFontMetrics>
+#include "framework/widgets/dialog_units.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace morvane::vesk {
 
@@ -11,38 +11,27 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 constexpr double kDesignCharacterWidth = 6.0;
 constexpr double kDesignCharacterHeight = 13.0;
-
-int scaled(int twips, double fontGrowth)
-{
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel * std::max(1.0, fontGrowth)));
-}
+// Dialog units are a quarter of the average character width and an eighth
+// of the font's height.
+constexpr double kDialogUnitsPerCharacterWidth = 4.0;
+constexpr double kDialogUnitsPerHeight = 8.0;
 
 } // namespace
 
-// The average character width as dialog layouts measure it: over both
-// alphabets, rounded.
-double averageCharacterWidth(const QFont& font)
+QSizeF twipScale(const QFont& font)
 {
-    static const QString alphabets =
-        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    const auto letters = static_cast<int>(alphabets.size());
-    return (QFontMetrics(font).horizontalAdvance(alphabets) + letters / 2) / letters;
+    const QSizeF dialogUnit = framework::dialogUnitScale(font);
+    const double widthGrowth =
+        dialogUnit.width() * kDialogUnitsPerCharacterWidth / kDesignCharacterWidth;
+    const double heightGrowth =
+        dialogUnit.height() * kDialogUnitsPerHeight / kDesignCharacterHeight;
+    return {std::max(1.0, widthGrowth) / kTwipsPerPixel,
+            std::max(1.0, heightGrowth) / kTwipsPerPixel};
 }
 
 int twipsToPixelsX(const QFont& font, int twips)
 {
-    return scaled(twips, averageCharacterWidth(font) / kDesignCharacterWidth);
-}
-
-int twipsToPixelsY(const QFont& font, int twips)
-{
-    return scaled(twips, QFontMetrics(font).height() / kDesignCharacterHeight);
-}
-
-QRect twipsToPixels(const QFont& font, const QRect& twips)
-{
-    return QRect(twipsToPixelsX(font, twips.x()), twipsToPixelsY(font, twips.y()),
-                 twipsToPixelsX(font, twips.width()), twipsToPixelsY(font, twips.height()));
+    return framework::unitsToPixels(twips, twipScale(font).width());
 }
 
 } // namespace morvane::vesk

@@ -292,6 +292,14 @@ TEST_F(MusicParametersTest, EntriesThatAreNotFittingNumbersChangeNothing)
     }
 }
 
+TEST_F(MusicParametersTest, ReturnInABoxPressesOk)
+{
+    box("TextPitchStepCount").setText("4");
+    QTest::keyClick(&box("TextPitchStepCount"), Qt::Key_Return);
+    EXPECT_FALSE(m_music->isVisible());
+    EXPECT_EQ(m_sound->pitchStepCount(), 4);
+}
+
 TEST_F(MusicParametersTest, CancelClosesAndChangesNothing)
 {
     box("TextDurationSeconds").setText("1");

@@ -437,6 +437,41 @@ TEST_F(SoundfileOptionsDialogTest, EveryTextIsAcceptedAndReadUpToItsNumber)
     EXPECT_EQ(data.otherOptions, "--a\r\n--b");
 }
 
+// The boxes take the text as typed, with no entry completing it, and
+// Return presses OK wherever it is typed: in a box or in the other
+// options, where a line break would end up on Csound's command line.
+TEST_F(SoundfileOptionsDialogTest, TypedTextIsTakenAsTypedAndReturnPressesOk)
+{
+    for (const int returnIn : {SampleRate, SoundfileFormat, OtherOptions}) {
+        score->data() = ScoreData();
+        DialogScript script({[returnIn](QDialog& dialog) {
+            // Shown and active, with the focus in the box, as a user types.
+            dialog.show();
+            dialog.activateWindow();
+            QCoreApplication::processEvents();
+            const auto typeInto = [&dialog](int id, const char* text) {
+                QLineEdit* edit = control<QComboBox>(dialog, id).lineEdit();
+                edit->clear();
+                edit->setFocus();
+                QTest::keyClicks(edit, text);
+            };
+            typeInto(SampleRate, "2205");
+            typeInto(SoundfileFormat, "a");
+            QTest::keyClicks(&control<QPlainTextEdit>(dialog, OtherOptions), "-d");
+            QWidget* target =
+                returnIn == OtherOptions
+                    ? static_cast<QWidget*>(&control<QPlainTextEdit>(dialog, OtherOptions))
+                    : control<QComboBox>(dialog, returnIn).lineEdit();
+            QTest::keyClick(target, Qt::Key_Return);
+        }});
+        openSoundfileOptions();
+        EXPECT_EQ(script.results(), std::vector<int>{Ok}) << returnIn;
+        EXPECT_EQ(score->data().sr, 2205) << returnIn;
+        EXPECT_EQ(score->data().soundfileFormat, "a") << returnIn;
+        EXPECT_EQ(score->data().otherOptions, "-d") << returnIn;
+    }
+}
+
 TEST_F(SoundfileOptionsDialogTest, CancelStoresNothing)
 {
     DialogScript script({[](QDialog& dialog) {

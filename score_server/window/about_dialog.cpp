@@ -89,10 +89,11 @@ CAboutDialog::CAboutDialog(QWidget* parent) : TemplateDialog("About Palvero", 25
     readMe->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     readMe->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* icon = layout.label(QString(), 7, 197, 20, 20);
-    icon->setPixmap(framework::programIcon("palvero").pixmap(icon->size()));
     auto* close = layout.button(CloseId, "Close", 192, 201, 55, 14);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [this] { done(framework::IdOk); });
+    layOutControls();
+    icon->setPixmap(framework::programIcon("palvero").pixmap(icon->size()));
 
     std::string text(ReadMe);
     framework::DataExchange(*this, framework::ExchangeDirection::ToControls, ApplicationTitle)

@@ -2,13 +2,13 @@
 
 #include "application_title.h"
 #include "framework/ui_services.h"
-#include "framework/widgets/dialog_units.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/template_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +17,51 @@
 
 namespace morvane::palvero {
 
+namespace {
+
+// Presses the dialog's default button on Return; a box of several lines
+// types its line break on Ctrl+Return instead.
+class ReturnPressesDefaultButton : public QObject
+{
+public:
+    explicit ReturnPressesDefaultButton(QWidget& control) : QObject(&control), m_control(control)
+    {
+        control.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_control || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        auto* lines = qobject_cast<QPlainTextEdit*>(&m_control);
+        if (lines != nullptr && (key->modifiers() & Qt::ControlModifier))
+            lines->insertPlainText("\n");
+        else
+            pressDefaultButton();
+        return true;
+    }
+
+    void pressDefaultButton()
+    {
+        for (QPushButton* button : m_control.window()->findChildren<QPushButton*>()) {
+            if (button->isDefault()) {
+                if (button->isEnabled())
+                    button->click();
+                return;
+            }
+        }
+    }
+
+private:
+    QWidget& m_control;
+};
+
+} // namespace
+
 void showCsoundHelp()
 {
     framework::uiServices().showHelp("CSOUND.HLP", ApplicationTitle);
@@ -24,9 +69,7 @@ void showCsoundHelp()
 
 void ControlLayout::place(QWidget& control, int x, int y, int width, int height)
 {
-    const QSize topLeft = framework::dialogUnitsToPixels(m_dialog.font(), x, y);
-    const QSize size = framework::dialogUnitsToPixels(m_dialog.font(), width, height);
-    control.setGeometry(topLeft.width(), topLeft.height(), size.width(), size.height());
+    m_dialog.placeControl(control, QRect(x, y, width, height));
 }
 
 QGroupBox* ControlLayout::group(const QString& title, int x, int y, int width, int height)
@@ -83,8 +126,13 @@ QComboBox* ControlLayout::comboBox(int id, bool editable, int x, int y, int widt
 {
     auto* box = new QComboBox(&m_dialog);
     box->setEditable(editable);
-    if (editable)
+    if (editable) {
         box->setInsertPolicy(QComboBox::NoInsert);
+        // The box takes its text as typed: no entry completes it, and Return
+        // is the dialog's, as in a one-line box.
+        box->setCompleter(nullptr);
+        returnPressesDefaultButton(*box);
+    }
     framework::setControlId(*box, id);
     place(*box, x, y, width, height);
     return box;
@@ -115,6 +163,11 @@ void setComboText(QComboBox& box, const std::string& text)
 std::string comboText(const QComboBox& box)
 {
     return framework::fromQString(box.currentText());
+}
+
+void returnPressesDefaultButton(QWidget& control)
+{
+    new ReturnPressesDefaultButton(control);
 }
 
 } // namespace morvane::palvero

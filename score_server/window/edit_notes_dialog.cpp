@@ -5,11 +5,11 @@
 #include "framework/ui_services.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/text_fit.h"
 #include "score.h"
 #include "window/dialog_commands.h"
 #include "window/dialog_controls.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,37 +37,6 @@ constexpr int NoteNumberId = 1038;
 constexpr int CountId = 1039;
 constexpr int HelpId = 1048;
 
-// In the special notes, Return closes the dialog like elsewhere in it, and
-// Ctrl+Return types the line break.
-class CtrlReturnBreaksLines : public QObject
-{
-public:
-    CtrlReturnBreaksLines(QPlainTextEdit& edit, QPushButton& defaultButton)
-        : QObject(&edit), m_edit(edit), m_defaultButton(defaultButton)
-    {
-        edit.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != &m_edit || event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        if (key->modifiers() & Qt::ControlModifier)
-            m_edit.insertPlainText("\n");
-        else
-            m_defaultButton.click();
-        return true;
-    }
-
-private:
-    QPlainTextEdit& m_edit;
-    QPushButton& m_defaultButton;
-};
-
 } // namespace
 
 CEditNotesDialog::CEditNotesDialog(CScore& score, QWidget* parent)
@@ -80,10 +49,10 @@ CEditNotesDialog::CEditNotesDialog(CScore& score, QWidget* parent)
 void CEditNotesDialog::buildControls()
 {
     ControlLayout layout(*this);
-    layout.group("Standard numeric notes (can be rescaled)", 7, 7, 270, 30);
-    layout.lineEdit(NoteTextId, 14, 18, 256, 12);
+    layout.group("Standard numeric notes (can be rescaled)", 7, 7, 270, 32);
+    layout.lineEdit(NoteTextId, 14, 19, 256, 12);
 
-    layout.group(QString(), 7, 40, 270, 40);
+    layout.group(QString(), 7, 43, 270, 43);
     const struct
     {
         int id;
@@ -99,29 +68,32 @@ void CEditNotesDialog::buildControls()
     };
     int left = 12;
     for (const auto& entry : steps) {
-        auto* button = layout.button(entry.id, entry.text, left, 47, 30, 14);
+        auto* button = layout.button(entry.id, entry.text, left, 49, 40, 14);
         connect(button, &QPushButton::clicked, this,
                 [this, step = entry.step] { this->step(step); });
-        left += 32;
+        left += 44;
     }
-    layout.label("Note", 12, 65, 20, 8);
-    auto* noteNumber = layout.lineEdit(NoteNumberId, 34, 63, 30, 12);
+    layout.label("Note", 12, 69, 20, 8);
+    auto* noteNumber = layout.lineEdit(NoteNumberId, 34, 67, 54, 12);
+    framework::reserveTextWidth(*noteNumber, framework::WidestInt32Text);
     connect(noteNumber, &QLineEdit::textEdited, this, &CEditNotesDialog::noteNumberEdited);
-    layout.label("of", 68, 65, 10, 8);
-    auto* count = layout.lineEdit(CountId, 80, 63, 30, 12);
+    layout.label("of", 92, 69, 10, 8);
+    auto* count = layout.lineEdit(CountId, 104, 67, 54, 12);
     count->setReadOnly(true);
     count->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), count));
-    layout.button(UpdateId, "Update", 116, 62, 40, 14);
+    framework::reserveTextWidth(*count, framework::WidestInt32Text);
+    layout.button(UpdateId, "Update", 164, 66, 40, 14);
 
-    layout.group("Special notes (never rescaled)", 7, 84, 270, 106);
-    auto* specialNotes = layout.textEdit(SpecialNotesId, 14, 96, 256, 88);
+    layout.group("Special notes (never rescaled)", 7, 90, 270, 100);
+    auto* specialNotes = layout.textEdit(SpecialNotesId, 14, 102, 256, 82);
 
     auto* help = layout.button(HelpId, "Csound &help", 7, 195, 60, 14);
     connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
     auto* close = layout.button(CloseId, "&Close", 222, 195, 55, 14);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &CEditNotesDialog::accept);
-    new CtrlReturnBreaksLines(*specialNotes, *close);
+    returnPressesDefaultButton(*specialNotes);
+    layOutControls();
 }
 
 void CEditNotesDialog::exchange(ExchangeDirection direction)

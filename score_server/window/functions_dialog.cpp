@@ -36,6 +36,7 @@ CFunctionsDialog::CFunctionsDialog(CScore& score, QWidget* parent)
     auto* ok = layout.button(OkId, "OK", 222, 219, 55, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CFunctionsDialog::accept);
+    layOutControls();
 
     DataExchange(*this, ExchangeDirection::ToControls, ApplicationTitle)
         .text(FunctionsId, m_functions);

@@ -38,26 +38,27 @@ CInstrumentDialog::CInstrumentDialog(CScore& score, std::int32_t index, QWidget*
 void CInstrumentDialog::buildControls()
 {
     ControlLayout layout(*this);
-    layout.group("Instrument name", 7, 7, 380, 30);
-    layout.lineEdit(NameId, 14, 18, 366, 12);
-    layout.group(QString(), 7, 40, 380, 206);
-    layout.textEdit(DefinitionId, 14, 50, 366, 189);
+    layout.group("Instrument name", 7, 7, 380, 32);
+    layout.lineEdit(NameId, 14, 19, 366, 12);
+    layout.group(QString(), 7, 42, 380, 192);
+    layout.textEdit(DefinitionId, 14, 48, 366, 180);
 
-    auto* help = layout.button(HelpId, "Csound help", 7, 254, 60, 14);
+    auto* help = layout.button(HelpId, "Csound help", 7, 250, 60, 14);
     connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
-    layout.group("Test score", 80, 246, 180, 26);
-    auto* render = layout.button(RenderId, "Render", 86, 255, 52, 14);
+    layout.group("Test score", 74, 238, 180, 32);
+    auto* render = layout.button(RenderId, "Render", 80, 250, 52, 14);
     connect(render, &QPushButton::clicked, this, &CInstrumentDialog::renderTest);
-    auto* play = layout.button(PlayId, "Play", 144, 255, 52, 14);
+    auto* play = layout.button(PlayId, "Play", 138, 250, 52, 14);
     connect(play, &QPushButton::clicked, this, &CInstrumentDialog::playTest);
-    auto* edit = layout.button(EditTestScoreId, "Edit", 202, 255, 52, 14);
+    auto* edit = layout.button(EditTestScoreId, "Edit", 196, 250, 52, 14);
     connect(edit, &QPushButton::clicked, this, &CInstrumentDialog::editTestScore);
 
-    auto* cancel = layout.button(CancelId, "Cancel", 277, 254, 52, 14);
+    auto* cancel = layout.button(CancelId, "Cancel", 277, 250, 52, 14);
     connect(cancel, &QPushButton::clicked, this, &CInstrumentDialog::reject);
-    auto* ok = layout.button(OkId, "OK", 335, 254, 52, 14);
+    auto* ok = layout.button(OkId, "OK", 335, 250, 52, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CInstrumentDialog::accept);
+    layOutControls();
 }
 
 void CInstrumentDialog::exchange(ExchangeDirection direction)

@@ -3,13 +3,12 @@
 #include "application_title.h"
 #include "framework/ui_services_interface.h"
 #include "framework/widgets/data_exchange.h"
-#include "framework/widgets/dialog_units.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/text_fit.h"
 #include "score.h"
 #include "window/dialog_commands.h"
+#include "window/dialog_controls.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -35,30 +34,15 @@ constexpr int ScaleActualToTargetId = 4;
 constexpr int OkId = 1;
 constexpr int CancelId = 2;
 
-// Template layout, in dialog units.
-constexpr int TemplateWidth = 264;
+// Template layout, in dialog units. Every box is wide enough for any number
+// written with 15 significant digits, which widens the template.
+constexpr int TemplateWidth = 489;
 constexpr int TemplateHeight = 190;
 constexpr int FirstRowTop = 34;
 constexpr int RowPitch = 18;
-constexpr int EditWidth = 44;
+constexpr int EditWidth = 98;
 constexpr int EditHeight = 12;
-
-class TemplateLayout
-{
-public:
-    explicit TemplateLayout(QWidget& dialog) : m_dialog(dialog) {}
-
-    template <class Control> Control* place(Control* control, int x, int y, int width, int height)
-    {
-        const QSize topLeft = framework::dialogUnitsToPixels(m_dialog.font(), x, y);
-        const QSize size = framework::dialogUnitsToPixels(m_dialog.font(), width, height);
-        control->setGeometry(topLeft.width(), topLeft.height(), size.width(), size.height());
-        return control;
-    }
-
-private:
-    QWidget& m_dialog;
-};
+constexpr int GroupWidth = 212;
 
 struct ColumnGroup
 {
@@ -81,46 +65,44 @@ CNoteScaleDialog::CNoteScaleDialog(CScore& score, QWidget* parent)
 
 void CNoteScaleDialog::buildControls()
 {
-    setFixedSize(size());
-    TemplateLayout layout(*this);
+    ControlLayout layout(*this);
     for (std::size_t d = 0; d < Dimensions; ++d)
-        layout.place(new QLabel(RowLabels[d], this), 4, FirstRowTop + 2 + RowPitch * int(d), 47, 8);
+        layout.label(RowLabels[d], 7, FirstRowTop + 2 + RowPitch * int(d), 42, 8);
 
     const ColumnGroup groups[] = {
         {"Target", 52, &TargetMinimumIds, &TargetRangeIds, false},
-        {"Actual", 158, &ActualMinimumIds, &ActualRangeIds, true},
+        {"Actual", 270, &ActualMinimumIds, &ActualRangeIds, true},
     };
     for (const ColumnGroup& group : groups) {
-        layout.place(new QGroupBox(group.title, this), group.left, 7, 100, 140)->lower();
-        layout.place(new QLabel("Minimum", this), group.left + 6, 22, EditWidth, 8);
-        layout.place(new QLabel("Range", this), group.left + 52, 22, EditWidth, 8);
+        layout.group(group.title, group.left, 7, GroupWidth, 135);
+        const int minimumLeft = group.left + 6;
+        const int rangeLeft = minimumLeft + EditWidth + 4;
+        layout.label("Minimum", minimumLeft, 21, EditWidth, 8);
+        layout.label("Range", rangeLeft, 21, EditWidth, 8);
         for (std::size_t d = 0; d < Dimensions; ++d) {
             const int top = FirstRowTop + RowPitch * int(d);
-            for (const auto& [ids, left] : {std::pair{group.minimumIds, group.left + 6},
-                                            std::pair{group.rangeIds, group.left + 52}}) {
-                auto* edit = layout.place(new QLineEdit(this), left, top, EditWidth, EditHeight);
-                framework::setControlId(*edit, (*ids)[d]);
+            for (const auto& [ids, left] :
+                 {std::pair{group.minimumIds, minimumLeft}, std::pair{group.rangeIds, rangeLeft}}) {
+                auto* edit = layout.lineEdit((*ids)[d], left, top, EditWidth, EditHeight);
                 edit->setReadOnly(group.readOnly);
+                framework::reserveTextWidth(*edit, framework::WidestNumberText);
             }
         }
     }
 
     auto* toActual =
-        layout.place(new QPushButton("Scale target to actual", this), 52, 152, 100, 14);
-    framework::setControlId(*toActual, ScaleTargetToActualId);
+        layout.button(ScaleTargetToActualId, "Scale target to actual", 52, 148, 100, 14);
     connect(toActual, &QPushButton::clicked, this, [this] { scaleTargetToActual(); });
     auto* toTarget =
-        layout.place(new QPushButton("Scale actual to target", this), 158, 152, 100, 14);
-    framework::setControlId(*toTarget, ScaleActualToTargetId);
+        layout.button(ScaleActualToTargetId, "Scale actual to target", 270, 148, 100, 14);
     connect(toTarget, &QPushButton::clicked, this, [this] { scaleActualToTarget(); });
 
-    auto* ok = layout.place(new QPushButton("OK", this), 152, 171, 50, 14);
-    framework::setControlId(*ok, OkId);
+    auto* ok = layout.button(OkId, "OK", 376, 170, 50, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CNoteScaleDialog::accept);
-    auto* cancel = layout.place(new QPushButton("Cancel", this), 208, 171, 50, 14);
-    framework::setControlId(*cancel, CancelId);
+    auto* cancel = layout.button(CancelId, "Cancel", 432, 170, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CNoteScaleDialog::reject);
+    layOutControls();
 }
 
 void CNoteScaleDialog::fillControls()

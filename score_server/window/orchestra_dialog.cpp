@@ -125,6 +125,7 @@ void COrchestraDialog::buildControls()
     auto* close = layout.button(CloseId, "Close", 332, 209, 50, 14);
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [this] { done(framework::IdOk); });
+    layOutControls();
 }
 
 void COrchestraDialog::fillLists()

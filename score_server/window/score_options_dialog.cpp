@@ -3,12 +3,14 @@
 #include "application_title.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/text_fit.h"
 #include "score.h"
 #include "window/dialog_commands.h"
 #include "window/dialog_controls.h"
 #include "window/file_filters.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace morvane::palvero {
@@ -36,7 +38,7 @@ constexpr const char* SoundfileFilter = "Soundfile (*.wav)|*.wav|All files (*.*)
 } // namespace
 
 CScoreOptionsDialog::CScoreOptionsDialog(CScore& score, QWidget* parent)
-    : TemplateDialog("Score options", 214, 205, parent), m_score(score)
+    : TemplateDialog("Score options", 230, 205, parent), m_score(score)
 {
     buildControls();
     m_useEqualTemperament = score.useEqualTemperament() ? 1 : 0;
@@ -71,24 +73,26 @@ void CScoreOptionsDialog::buildControls()
     };
     int top = 7;
     for (const auto& file : files) {
-        layout.group(file.title, 7, top, 200, 30);
-        auto* select = layout.button(file.selectId, "Select", 14, top + 11, 40, 14);
+        layout.group(file.title, 7, top, 216, 32);
+        auto* select = layout.button(file.selectId, "Select", 14, top + 12, 40, 14);
         connect(select, &QPushButton::clicked, this,
                 [this, file] { selectFile(file.save, file.filter, *file.field); });
-        layout.lineEdit(file.editId, 60, top + 12, 140, 12);
-        top += 34;
+        layout.lineEdit(file.editId, 60, top + 13, 156, 12);
+        top += 35;
     }
-    layout.group("Divisions per octave", 7, top, 200, 30);
-    layout.lineEdit(DivisionsId, 14, top + 12, 60, 12);
+    layout.group("Divisions per octave", 7, top, 216, 32);
+    auto* divisions = layout.lineEdit(DivisionsId, 14, top + 13, 98, 12);
+    framework::reserveTextWidth(*divisions, framework::WidestNumberText);
     auto* equal =
-        layout.checkBox(EqualTemperamentId, "Use equal temperament", 90, top + 12, 110, 12);
+        layout.checkBox(EqualTemperamentId, "Use equal temperament", 116, top + 13, 102, 12);
     equal->setLayoutDirection(Qt::RightToLeft);
 
-    auto* cancel = layout.button(CancelId, "Cancel", 97, 184, 50, 14);
+    auto* cancel = layout.button(CancelId, "Cancel", 113, 184, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CScoreOptionsDialog::reject);
-    auto* ok = layout.button(OkId, "OK", 157, 184, 50, 14);
+    auto* ok = layout.button(OkId, "OK", 173, 184, 50, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CScoreOptionsDialog::accept);
+    layOutControls();
 }
 
 bool CScoreOptionsDialog::exchange(ExchangeDirection direction)

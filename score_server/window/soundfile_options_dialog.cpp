@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
@@ -97,7 +98,7 @@ std::string firstCharacter(const std::string& text)
 } // namespace
 
 CSoundfileOptionsDialog::CSoundfileOptionsDialog(CScore& score, QWidget* parent)
-    : TemplateDialog("Soundfile options", 214, 207, parent), m_score(score)
+    : TemplateDialog("Soundfile options", 252, 207, parent), m_score(score)
 {
     buildControls();
     takeScoreValues();
@@ -134,24 +135,26 @@ void CSoundfileOptionsDialog::buildControls()
     };
     int top = 7;
     for (const auto& box : boxes) {
-        layout.group(box.title, 7, top, 100, 32);
-        layout.comboBox(box.id, box.editable, 14, top + 12, 86, 12)->addItems(box.entries);
+        layout.group(box.title, 7, top, 116, 32);
+        layout.comboBox(box.id, box.editable, 13, top + 13, 104, 14)->addItems(box.entries);
         top += 35;
     }
 
-    layout.group("Csound options", 112, 7, 95, 82);
+    layout.group("Csound options", 129, 7, 116, 82);
     for (const FlagBox& flag : FlagBoxes)
-        layout.checkBox(flag.id, flag.text, 118, 20 + 13 * flag.row, 86, 10);
-    layout.group("Other options", 112, 93, 95, 84);
-    layout.textEdit(OtherOptionsId, 118, 105, 83, 66);
+        layout.checkBox(flag.id, flag.text, 135, 19 + 13 * flag.row, 106, 12);
+    layout.group("Other options", 129, 93, 116, 86);
+    // The other options go onto Csound's command line, which has no line breaks.
+    returnPressesDefaultButton(*layout.textEdit(OtherOptionsId, 135, 105, 104, 70));
 
     auto* ok = layout.button(OkId, "OK", 7, 186, 50, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CSoundfileOptionsDialog::accept);
-    auto* cancel = layout.button(CancelId, "Cancel", 62, 186, 50, 14);
+    auto* cancel = layout.button(CancelId, "Cancel", 63, 186, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CSoundfileOptionsDialog::reject);
-    auto* help = layout.button(HelpId, "Csound &help", 147, 186, 60, 14);
+    auto* help = layout.button(HelpId, "Csound &help", 185, 186, 60, 14);
     connect(help, &QPushButton::clicked, this, [] { showCsoundHelp(); });
+    layOutControls();
 }
 
 void CSoundfileOptionsDialog::takeScoreValues()

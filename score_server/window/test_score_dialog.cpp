@@ -35,6 +35,7 @@ CTestScoreDialog::CTestScoreDialog(CInstrumentDialog& instrumentDialog)
     auto* ok = layout.button(OkId, "OK", 265, 199, 52, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CTestScoreDialog::accept);
+    layOutControls();
 
     setWindowTitle(framework::toQString(instrumentDialog.name()));
     DataExchange(*this, ExchangeDirection::ToControls, ApplicationTitle)

@@ -4,9 +4,11 @@
 #include "framework/ui_services_interface.h"
 #include "framework/widgets/latin1.h"
 
+#include <QApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <cstdio>
 #include <utility>
 
@@ -23,7 +25,7 @@ ModalRunner& installedRunner()
 // The offscreen and minimal platforms show nothing to anybody.
 bool nobodyCanAnswer()
 {
-    const QString platform = QGuiApplication::platformName();
+    const QString platform = QApplication::platformName();
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
@@ -44,6 +46,14 @@ int dismiss(QDialog& dialog)
 
 int runModal(QDialog& dialog)
 {
+    // The window the user worked in takes the keyboard back when the dialog
+    // ends, rather than whichever window the window manager falls back on:
+    // a key pressed at once goes there.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
+    const auto giveKeyboardBack = qScopeGuard([&previous, &dialog] {
+        if (previous != nullptr && previous != &dialog && previous->isVisible())
+            previous->activateWindow();
+    });
     // A copy, so that a runner may install another one while it runs.
     const ModalRunner runner = installedRunner();
     if (runner)

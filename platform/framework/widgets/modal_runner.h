@@ -15,7 +15,8 @@ using ModalRunner = std::function<int(QDialog&)>;
 // Runs the dialog with the installed runner; by default dialog.exec(). On a
 // platform that shows nothing (offscreen, minimal) a dialog that no runner
 // plays is dismissed at once, as the Escape key would, so that a program run
-// there never waits for an answer nobody can give.
+// there never waits for an answer nobody can give. When the dialog ends, the
+// window that was active before it is activated again.
 int runModal(QDialog& dialog);
 
 // Runs a program's main dialog: a quit request posted before its loop starts

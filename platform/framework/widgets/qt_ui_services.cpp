@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -22,6 +23,10 @@ constexpr const char* ManualMissingText =
     "The Csound manual is not installed.\nInstall the package csound-doc to read it.";
 constexpr const char* PageNotOpenedText =
     "No program opened the help page\n%1\nOpen it in a web browser.";
+
+// Room for the window frame's icon and buttons beside a title, in lines of
+// the box's font.
+constexpr int TitleBarRoomInLines = 8;
 
 // Dialogs appear over the window the user is working in.
 QWidget* ownerWindow()
@@ -95,6 +100,22 @@ int answerOf(QMessageBox::StandardButton button, MessageBoxButtons buttons)
     }
 }
 
+// Keeps the box wide enough for its whole title beside the frame's icon and
+// buttons; a short text alone would make it narrower. Window managers draw
+// titles in bold.
+void keepTitleVisible(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                      TitleBarRoomInLines * box.fontMetrics().height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 QtUiServices::QtUiServices(std::vector<std::string> manualCandidates)
@@ -108,7 +129,10 @@ int QtUiServices::messageBox(std::string_view text, std::string_view caption,
                              MessageBoxButtons buttons, MessageBoxIcon icon)
 {
     QMessageBox box(standardIcon(icon), toQString(caption), toQString(text),
-                    standardButtons(buttons), ownerWindow());
+                    standardButtons(buttons), ownerWindow(),
+                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    keepTitleVisible(box);
     if (buttons == MessageBoxButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
     runModal(box);

@@ -8,8 +8,10 @@ namespace morvane::framework {
 
 TemplateDialog::TemplateDialog(std::string_view caption, int widthUnits, int heightUnits,
                                QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), m_templateSize(widthUnits, heightUnits)
 {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(toQString(caption));
     resize(dialogUnitsToPixels(font(), widthUnits, heightUnits));
 }
@@ -17,6 +19,16 @@ TemplateDialog::TemplateDialog(std::string_view caption, int widthUnits, int hei
 void TemplateDialog::reject()
 {
     done(IdCancel);
+}
+
+void TemplateDialog::placeControl(QWidget& control, const QRect& units)
+{
+    m_placement.place(control, units);
+}
+
+void TemplateDialog::layOutControls()
+{
+    m_placement.apply(*this, m_templateSize, dialogUnitScale(font()));
 }
 
 void setControlId(QObject& control, int id)
