@@ -1,3 +1,4 @@
+#include "framework/archive_file_reader.h"
 #include "framework/archive_stream.h"
 #include "framework/file.h"
 #include "framework/file_read.h"
@@ -68,10 +69,9 @@ std::int32_t exportArchive(const ScoreData& score, const std::string& path)
 // failures leave; archive failures give their cause.
 std::int32_t importArchive(ScoreData& score, const std::string& path)
 {
-    const framework::FileContent content = framework::readWholeFile(path, ArchiveStreamLimit);
+    framework::ArchiveFileReader file(path, ArchiveStreamLimit);
     try {
-        ArchiveReader archive(content.bytes());
-        score = loadScore(archive, score);
+        score = loadScore(file.readFrom(0), score);
     } catch (const ArchiveException& failure) {
         return causeCode(failure);
     }
@@ -219,11 +219,11 @@ std::int32_t CScore::loadFromInsideFile(std::string path, std::int32_t& start, s
     // The caller may pass one variable as both offsets.
     const std::int32_t startOffset = start;
     try {
-        const framework::FileContent content = framework::readWholeFile(path, ArchiveStreamLimit);
-        requireInside(startOffset, content.size(), path);
-        ArchiveReader archive(content.bytes().subspan(static_cast<std::size_t>(startOffset)));
-        ScoreData loaded = loadScore(archive, m_data);
-        const std::int32_t archiveEnd = endOffset(content.size() - archive.bytesLeft(), path);
+        framework::ArchiveFileReader file(path, ArchiveStreamLimit);
+        requireInside(startOffset, file.size(), path);
+        ScoreData loaded =
+            loadScore(file.readFrom(static_cast<std::uint64_t>(startOffset)), m_data);
+        const std::int32_t archiveEnd = endOffset(file.position(), path);
         m_data = std::move(loaded);
         end = archiveEnd;
     } catch (const FileException& failure) {

@@ -16,10 +16,11 @@ constexpr char kUnrepresentableCharacter = '?';
 
 } // namespace
 
-ArchiveReader::ArchiveReader(File& file) : m_file(&file)
+ArchiveReader::ArchiveReader(File& file)
+    : m_file(&file), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize))
 {
-    m_cursor = m_buffer.data();
-    m_end = m_buffer.data();
+    m_cursor = m_buffer.get();
+    m_end = m_buffer.get();
     const std::int64_t remaining = file.size() - file.position();
     m_unbufferedBytesLeft = remaining > 0 ? static_cast<std::uint64_t>(remaining) : 0;
 }
@@ -57,15 +58,15 @@ void ArchiveReader::refill()
 {
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, m_unbufferedBytesLeft));
-    const std::size_t got = m_file->read(m_buffer.data(), wanted);
+    const std::size_t got = m_file->read(m_buffer.get(), wanted);
     // A file that shrank while being read ends where it ends now.
     if (got < wanted) {
         m_unbufferedBytesLeft = 0;
     } else {
         m_unbufferedBytesLeft -= got;
     }
-    m_cursor = m_buffer.data();
-    m_end = m_buffer.data() + got;
+    m_cursor = m_buffer.get();
+    m_end = m_buffer.get() + got;
     if (got == 0) {
         throw ArchiveException(ArchiveCause::EndOfFile);
     }

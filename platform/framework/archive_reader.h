@@ -1,12 +1,12 @@
 // The loading side of the archive stream: little-endian binary values read
-// from a File through a 4096-byte read-ahead buffer, or from bytes in memory.
+// from a File through a read-ahead buffer of 1 MiB, or from bytes in memory.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,7 +22,7 @@ static_assert(std::endian::native == std::endian::little,
 class ArchiveReader
 {
 public:
-    static constexpr std::size_t kBufferSize = 4096;
+    static constexpr std::size_t kBufferSize = 1024 * 1024;
 
     // Reads from the file's current position up to the end the file has now.
     explicit ArchiveReader(File& file);
@@ -89,7 +89,8 @@ private:
     const std::uint8_t* m_end = nullptr;
     // What the file still holds beyond the buffer.
     std::uint64_t m_unbufferedBytesLeft = 0;
-    std::array<std::uint8_t, kBufferSize> m_buffer;
+    // The read-ahead of a file; none for bytes in memory.
+    std::unique_ptr<std::uint8_t[]> m_buffer;
 };
 
 } // namespace morvane::framework

@@ -18,9 +18,15 @@ constexpr std::uint64_t kLongestCount = 0xFFFFFFFF;
 
 } // namespace
 
-ArchiveWriter::ArchiveWriter(File& file) : m_sink(&file) {}
+ArchiveWriter::ArchiveWriter(File& file)
+    : m_sink(&file), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize))
+{
+}
 
-ArchiveWriter::ArchiveWriter(std::string& bytes) : m_sink(&bytes) {}
+ArchiveWriter::ArchiveWriter(std::string& bytes)
+    : m_sink(&bytes), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize))
+{
+}
 
 ArchiveWriter::~ArchiveWriter()
 {
@@ -48,7 +54,7 @@ void ArchiveWriter::flush()
     // The buffer is emptied first so that a failed write is not repeated by
     // the destructor.
     const std::size_t used = std::exchange(m_used, 0);
-    deliver(m_buffer.data(), used);
+    deliver(m_buffer.get(), used);
 }
 
 void ArchiveWriter::makeRoom()
@@ -70,7 +76,7 @@ void ArchiveWriter::writeBytes(const void* data, std::size_t size)
         }
     }
     if (size != 0) {
-        std::memcpy(m_buffer.data() + m_used, bytes, size);
+        std::memcpy(m_buffer.get() + m_used, bytes, size);
         m_used += size;
     }
 }

@@ -2,11 +2,11 @@
 // through a 4096-byte buffer to a File or appended to a string.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,7 +21,7 @@ static_assert(std::endian::native == std::endian::little,
 class ArchiveWriter
 {
 public:
-    static constexpr std::size_t kBufferSize = 4096;
+    static constexpr std::size_t kBufferSize = 1024 * 1024;
 
     // Writes at the file's current position.
     explicit ArchiveWriter(File& file);
@@ -59,7 +59,7 @@ private:
         if (m_capacity - m_used < sizeof(Value)) [[unlikely]] {
             makeRoom();
         }
-        std::memcpy(m_buffer.data() + m_used, &value, sizeof(Value));
+        std::memcpy(m_buffer.get() + m_used, &value, sizeof(Value));
         m_used += sizeof(Value);
     }
 
@@ -67,7 +67,7 @@ private:
     void deliver(const std::uint8_t* data, std::size_t size);
 
     std::variant<File*, std::string*> m_sink;
-    std::array<std::uint8_t, kBufferSize> m_buffer;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_used = 0;
     // kBufferSize while open, 0 once closed so that every write reaches makeRoom().
     std::size_t m_capacity = kBufferSize;

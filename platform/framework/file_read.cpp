@@ -118,4 +118,65 @@ FileContent readWholeFile(File& file, std::uint64_t streamLimit)
     return content;
 }
 
+FileStream::FileStream(const std::string& path, std::uint64_t streamLimit)
+    : m_file(openForReading(path))
+{
+    const struct stat status = statusOf(m_file);
+    if (S_ISREG(status.st_mode) && status.st_size > 0) {
+        m_size = static_cast<std::uint64_t>(status.st_size);
+        m_bound = *m_size;
+    } else {
+        // One byte more than the limit tells a stream that goes on past it.
+        m_bound = streamLimit + 1;
+    }
+}
+
+std::string_view FileStream::nextPiece()
+{
+    if (!m_file.isOpen()) {
+        return {};
+    }
+    if (!m_buffer) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
+    }
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, m_bound - m_handedOut));
+    const std::size_t got = wanted == 0 ? 0 : m_file.read(m_buffer.get(), wanted);
+    m_handedOut += got;
+    if (!m_size && m_handedOut == m_bound) {
+        refuseEndlessStream(m_file.path(), m_bound - 1);
+    }
+    if (got == 0) {
+        m_file.close();
+    }
+    return {m_buffer.get(), got};
+}
+
+bool FileLines::nextLine(std::string_view& line)
+{
+    m_carried.clear();
+    while (true) {
+        const std::size_t lineFeed = m_rest.find('\n');
+        if (lineFeed != std::string_view::npos) {
+            line = m_rest.substr(0, lineFeed);
+            m_rest.remove_prefix(lineFeed + 1);
+            if (!m_carried.empty()) {
+                m_carried += line;
+                line = m_carried;
+            }
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            return true;
+        }
+        m_carried += m_rest;
+        m_rest = m_atEnd ? std::string_view{} : m_stream.nextPiece();
+        if (m_rest.empty()) {
+            m_atEnd = true;
+            line = m_carried;
+            return !m_carried.empty();
+        }
+    }
+}
+
 } // namespace morvane::framework

@@ -1,17 +1,19 @@
-// Reading a whole file into one buffer, for readers that walk its bytes.
+// Reading a file whole into one buffer, or a piece at a time, for readers
+// that walk its bytes where they were read.
 #pragma once
+
+#include "framework/file.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace morvane::framework {
-
-class File;
 
 inline constexpr std::uint64_t kMebibyte = 1024 * 1024;
 
@@ -55,5 +57,51 @@ FileContent readWholeFile(File& file, std::uint64_t streamLimit);
 
 // Both steps for the file at path.
 FileContent readWholeFile(const std::string& path, std::uint64_t streamLimit);
+
+// A file read front to back a piece at a time, through one buffer of 1 MiB
+// that every piece reuses, so that a parser walks each piece where it was
+// read and a large file never stands in memory whole. Bounded as
+// readWholeFile is: a regular file is read as far as its size when it was
+// opened (less where it ends sooner), anything else up to streamLimit and
+// refused past it with the same FileException.
+class FileStream
+{
+public:
+    static constexpr std::size_t kPieceSize = 1024 * 1024;
+
+    FileStream(const std::string& path, std::uint64_t streamLimit);
+
+    // The size of a regular file; nothing for a stream of unknown length.
+    std::optional<std::uint64_t> size() const { return m_size; }
+    // The next piece, valid until the next call; empty at the end.
+    std::string_view nextPiece();
+
+private:
+    File m_file;
+    std::optional<std::uint64_t> m_size;
+    std::uint64_t m_bound = 0;
+    std::uint64_t m_handedOut = 0;
+    std::unique_ptr<char[]> m_buffer;
+};
+
+// Hands out the lines of a file read through a FileStream, each without its
+// line end (LF or CR LF); a last line need not end in a line feed. Lines may
+// be of any length within the stream's bound.
+class FileLines
+{
+public:
+    FileLines(const std::string& path, std::uint64_t streamLimit) : m_stream(path, streamLimit) {}
+
+    std::optional<std::uint64_t> size() const { return m_stream.size(); }
+    // The next line, valid until the next call; false after the last line.
+    bool nextLine(std::string_view& line);
+
+private:
+    FileStream m_stream;
+    std::string_view m_rest;
+    // A line begun in an earlier piece.
+    std::string m_carried;
+    bool m_atEnd = false;
+};
 
 } // namespace morvane::framework

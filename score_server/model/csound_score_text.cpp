@@ -62,10 +62,9 @@ void reserveForText(NoteList& notes, std::int64_t bytes)
 
 void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into)
 {
-    const framework::FileContent content = framework::readWholeFile(path, CsoundTextStreamLimit);
-    if (which == ScoreStatements::NotesAndFunctions)
-        reserveForText(into.notes, static_cast<std::int64_t>(content.size()));
-    TextLines lines(content.text());
+    framework::FileLines lines(path, CsoundTextStreamLimit);
+    if (which == ScoreStatements::NotesAndFunctions && lines.size())
+        reserveForText(into.notes, static_cast<std::int64_t>(*lines.size()));
     std::string_view line;
     while (lines.nextLine(line))
         readScoreLine(line, which, into);

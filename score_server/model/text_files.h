@@ -15,7 +15,7 @@ namespace morvane::palvero {
 inline constexpr std::uint64_t CsoundTextStreamLimit = 32 * framework::kMebibyte;
 
 // Writes a long text as the whole content of a file, through the framework's
-// save, a piece at a time, so that the whole text is never held at once:
+// save, 1 MiB at a time, so that the whole text is never held at once:
 // append to text(), call flushWhenFull() after each piece and close() at the
 // end. The file takes the new text only at close(); failures are thrown as
 // framework::FileException and leave the file as it was.
@@ -37,25 +37,12 @@ private:
     std::string m_pending;
 };
 
-// Hands out the lines of a text, each without its line end (LF or CR LF).
-class TextLines
-{
-public:
-    explicit TextLines(std::string_view text) : m_rest(text) {}
-
-    // False after the last line; a last line need not end in a line feed.
-    bool nextLine(std::string_view& line);
-
-private:
-    std::string_view m_rest;
-};
-
-// Calls readLine with every line of the file at path, read whole through the
-// framework. Failures are thrown as framework::FileException before any line.
+// Calls readLine with every line of the file at path, without its line end,
+// as the framework reads it a piece at a time. Failures are thrown as
+// framework::FileException.
 template <class ReadLine> void readTextFileLines(const std::string& path, ReadLine readLine)
 {
-    const framework::FileContent content = framework::readWholeFile(path, CsoundTextStreamLimit);
-    TextLines lines(content.text());
+    framework::FileLines lines(path, CsoundTextStreamLimit);
     std::string_view line;
     while (lines.nextLine(line))
         readLine(line);

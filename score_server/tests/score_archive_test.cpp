@@ -666,7 +666,9 @@ TEST_F(ScoreArchiveMembers, InsideFileLoadGivesBackItsReadAheadOnLongArchives)
 {
     const std::string file = path("doc.bvk");
     writeBytes(file, "HEAD");
-    for (int i = 0; i < 500; ++i)
+    // Each note takes some 50 bytes of the archive.
+    const auto noteCount = static_cast<int>(3 * ArchiveReader::kBufferSize / 50 + 1000);
+    for (int i = 0; i < noteCount; ++i)
         score().noteAdd(1, i, 1, 8, 60, 0);
     std::int32_t start = 4, end = 0;
     ASSERT_EQ(score().saveToInsideFile(file, start, end), 0);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace morvane::framework {
 namespace {
@@ -108,7 +109,54 @@ TEST(FileRead, OtherFilesAreReadUpToTheLimit)
                       path + " was not read: it is not a regular file, and it goes on past "
                              "262144 bytes.");
         }
+
+        // Read a piece at a time, the same file is bounded the same way.
+        pipe.reset();
+        if (c.pipeSize)
+            pipe.emplace(*c.pipeSize);
+        const std::string again = pipe ? pipe->path() : c.path;
+        try {
+            FileStream stream(again, Limit);
+            std::size_t size = 0;
+            for (std::string_view piece = stream.nextPiece(); !piece.empty();
+                 piece = stream.nextPiece())
+                size += piece.size();
+            ASSERT_TRUE(c.size) << "read " << size << " bytes a piece at a time";
+            EXPECT_EQ(size, *c.size);
+        } catch (const FileException& failure) {
+            EXPECT_FALSE(c.size) << failure.message();
+            EXPECT_EQ(failure.cause(), FileCause::Generic);
+            EXPECT_EQ(failure.osError(), EFBIG);
+            EXPECT_EQ(failure.message(),
+                      again + " was not read: it is not a regular file, and it goes on past "
+                              "262144 bytes.");
+        }
     }
+}
+
+// Lines come whole whatever the pieces they were read in: a line longer than
+// a piece, a CR LF split between two pieces, a last line without a line end.
+TEST(FileRead, LinesComeWholeAcrossThePiecesOfTheFile)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("long.sco");
+    const std::string longLine(FileStream::kPieceSize + 10, 'i');
+    const std::string beforeSplit(
+        FileStream::kPieceSize - longLine.size() % FileStream::kPieceSize - 4, 'f');
+    const std::vector<std::string> lines{"", longLine, beforeSplit, "e", "no end\r"};
+    std::ofstream(path, std::ios::binary)
+        << "\r\n" + longLine + "\n" + beforeSplit + "\r\ne\nno end\r";
+    // The CR LF after beforeSplit stands across the end of the second piece.
+    ASSERT_EQ((2 + longLine.size() + 1 + beforeSplit.size()) % FileStream::kPieceSize,
+              FileStream::kPieceSize - 1);
+
+    FileLines file(path, Limit);
+    EXPECT_EQ(file.size(), std::filesystem::file_size(path));
+    std::vector<std::string> read;
+    std::string_view line;
+    while (file.nextLine(line))
+        read.emplace_back(line);
+    EXPECT_EQ(read, lines);
 }
 
 TEST(FileRead, AFileOfProcThatTellsNoSizeIsReadWhole)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <locale.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,41 @@ TEST(ParseLeadingDouble, AgreesWithStrtodInTheCLocale)
         const double value = parseLeadingDouble(input, &consumed);
         EXPECT_TRUE(sameDouble(value, expected)) << '"' << input << '"';
         EXPECT_EQ(consumed, expectedConsumed) << '"' << input << '"';
+    }
+}
+
+// Short plain decimals, the numbers scores are made of, take a quicker way
+// than the general conversion; it must give strtod's double to the bit.
+TEST(ParseLeadingDouble, ShortDecimalsAreReadAsStrtodReadsThem)
+{
+    std::mt19937_64 random(20261217);
+    std::vector<std::string> inputs = {"9007199254740992",
+                                       "9007199254740993",
+                                       "0.0000000000000000000001",
+                                       "1234567890123456789",
+                                       "12345678901234567890",
+                                       "-0.",
+                                       "+.25",
+                                       "6.08333333"};
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 19);
+        std::string text = random() % 2 ? "-" : "";
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        inputs.push_back(text);
+        inputs.push_back(printfText("%.*g", 9, std::bit_cast<double>(random())));
+    }
+    for (const std::string& input : inputs) {
+        char* end = nullptr;
+        const double expected = strtod_l(input.c_str(), &end, cLocale());
+        std::size_t consumed = 0;
+        const double value = parseLeadingDouble(input, &consumed);
+        ASSERT_TRUE(sameDouble(value, expected)) << '"' << input << '"';
+        ASSERT_EQ(consumed, static_cast<std::size_t>(end - input.c_str())) << '"' << input << '"';
     }
 }
 
