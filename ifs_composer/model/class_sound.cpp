@@ -18,13 +18,6 @@ namespace {
 
 constexpr double kNormalisedColumnSum = 32767.0;
 
-// A relative path that starts with '-' would read as an option to the
-// started program.
-std::string asProgramArgument(const std::string& path)
-{
-    return path.starts_with('-') ? "./" + path : path;
-}
-
 std::int32_t requireStarted(std::int32_t startResult)
 {
     constexpr std::int32_t kLastFailure = 32;
@@ -146,8 +139,8 @@ std::int32_t ClassSound::soundfilePlay()
         if (m_filename.empty()) {
             throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
         }
-        task = requireStarted(
-            framework::uiServices().startProgram({"xdg-open", asProgramArgument(soundFilename())}));
+        task = requireStarted(framework::uiServices().startProgram(
+            {"xdg-open", framework::fileArgument(soundFilename())}));
     });
     return task;
 }
@@ -174,8 +167,9 @@ std::int32_t ClassSound::writeFilesAndStartCsound()
                              additiveOrchestraText(m_timeStepCount, hetroFilename()));
     framework::saveWholeFile(scoreFilename(), additiveScoreText(m_durationSeconds));
     const framework::CsoundRenderStart start = framework::startCsoundRender(
-        {.arguments = {"CSound", "-WHRo", asProgramArgument(soundFilename()),
-                       asProgramArgument(orchestraFilename()), asProgramArgument(scoreFilename())},
+        {.arguments = {"CSound", "-WHRo", framework::fileArgument(soundFilename()),
+                       framework::fileArgument(orchestraFilename()),
+                       framework::fileArgument(scoreFilename())},
          .scoreFile = scoreFilename(),
          .soundFile = soundFilename(),
          .messageCaption = std::string(kApplicationTitle)});

@@ -1,6 +1,7 @@
 #include "adsyn_texts.h"
 
 #include "framework/number_text.h"
+#include "framework/path_names.h"
 
 namespace morvane::glimvarn {
 
@@ -53,7 +54,8 @@ std::string adsynScoreText(double duration)
 
 std::vector<std::string> adsynCsoundCommand(const std::string& base)
 {
-    return {"CSOUND.EXE", "-WHRo", base + ".wav", base + ".orc", base + ".sco"};
+    return {"CSOUND.EXE", "-WHRo", framework::fileArgument(base + ".wav"),
+            framework::fileArgument(base + ".orc"), framework::fileArgument(base + ".sco")};
 }
 
 } // namespace morvane::glimvarn

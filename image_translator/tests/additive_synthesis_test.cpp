@@ -168,6 +168,12 @@ TEST(AdditiveOutput, CsoundStartsAfterASecondOnTheThreeFiles)
     EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSOUND.EXE", "-WHRo", "dir.v2/song.wav",
                                                         "dir.v2/song.orc", "dir.v2/song.sco"}));
     EXPECT_EQ(events, std::vector<std::string>{"pause 1000"});
+
+    // A name that begins with '-' cannot pass for an option.
+    startAdditiveRender("-song", "Glimvarn", nullptr);
+    EXPECT_EQ(ui.callsOf(framework::UiCallKind::StartCsound).at(1).argv,
+              (std::vector<std::string>{"CSOUND.EXE", "-WHRo", "./-song.wav", "./-song.orc",
+                                        "./-song.sco"}));
 }
 
 TEST(AdditiveOutput, CsoundIsFoundAsTheProgramNamedForIt)

@@ -51,4 +51,11 @@ std::string toUpperAscii(std::string_view text)
     return upper;
 }
 
+std::string fileArgument(std::string_view path)
+{
+    std::string argument = path.starts_with('-') ? "./" : "";
+    argument += path;
+    return argument;
+}
+
 } // namespace morvane::framework

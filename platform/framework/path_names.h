@@ -20,6 +20,11 @@ std::string upperExtension(std::string_view path);
 // component right below the root.
 std::string directoryOf(std::string_view path);
 
+// A file name as one argument of a started program: a relative name that
+// begins with '-' gets "./" in front, so that the program cannot take it for
+// an option.
+std::string fileArgument(std::string_view path);
+
 // Upper-cases the ASCII letters and leaves every other byte as it is.
 std::string toUpperAscii(std::string_view text);
 

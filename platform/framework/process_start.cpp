@@ -350,12 +350,12 @@ std::int32_t shellCommandFor(std::string_view verb, const std::string& file,
         return availability;
     }
     // A name starting with '-' would be taken for an option.
-    const std::string fileArgument = file.starts_with('-') ? "./" + file : file;
+    const std::string argument = fileArgument(file);
     const char* shell = std::getenv("MORVANE_SHELL");
     if (shell != nullptr && *shell != '\0') {
-        *argv = {shell, upperVerb == "EDIT" ? "edit" : "open", fileArgument};
+        *argv = {shell, upperVerb == "EDIT" ? "edit" : "open", argument};
     } else {
-        *argv = {"xdg-open", fileArgument};
+        *argv = {"xdg-open", argument};
     }
     return StartSucceeded;
 }

@@ -57,15 +57,6 @@ void appendWords(std::vector<std::string>& words, std::string_view text, Quoting
         words.push_back(std::move(word));
 }
 
-// Csound takes any argument that begins with "-" for an option, also where
-// it expects a file name.
-std::string fileArgument(std::string_view name)
-{
-    std::string argument = name.starts_with('-') ? "./" : "";
-    argument += name;
-    return argument;
-}
-
 struct FileOption
 {
     std::string_view option;
@@ -140,11 +131,11 @@ std::vector<std::string> csoundArguments(const ScoreData& score, std::string_vie
     appendWords(arguments, flagLetters(score), Quoting::None);
     for (const FileOption& option : fileOptions(score)) {
         arguments.emplace_back(option.option);
-        arguments.push_back(fileArgument(option.file));
+        arguments.push_back(framework::fileArgument(option.file));
     }
     appendWords(arguments, score.otherOptions, Quoting::DoubleQuotes);
-    arguments.push_back(fileArgument(orchestraFile));
-    arguments.push_back(fileArgument(scoreFile));
+    arguments.push_back(framework::fileArgument(orchestraFile));
+    arguments.push_back(framework::fileArgument(scoreFile));
     return arguments;
 }
 

@@ -59,6 +59,19 @@ TEST(DirectoryOf, DropsTheLastComponent)
     }
 }
 
+TEST(FileArgument, KeepsANameThatBeginsWithADashFromPassingForAnOption)
+{
+    const std::vector<NameCase> cases = {
+        {"song.wav", "song.wav"},
+        {"-song.wav", "./-song.wav"},
+        {"dir/-song.wav", "dir/-song.wav"},
+        {"/tmp/-song.wav", "/tmp/-song.wav"},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(fileArgument(c.input), c.expected) << c.input;
+    }
+}
+
 TEST(ToUpperAscii, ChangesOnlyAsciiLetters)
 {
     EXPECT_EQ(toUpperAscii("csound.exe 1-z{}\xE9\xFF"), "CSOUND.EXE 1-Z{}\xE9\xFF");
