@@ -91,45 +91,37 @@ TEST(FileRead, OtherFilesAreReadUpToTheLimit)
         {"endless device", std::nullopt, "/dev/zero", std::nullopt},
         {"empty device", std::nullopt, "/dev/null", 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::optional<FilledPipe> pipe;
-        if (c.pipeSize)
-            pipe.emplace(*c.pipeSize);
-        const std::string path = pipe ? pipe->path() : c.path;
-        try {
-            const FileContent content = readWholeFile(path, Limit);
-            ASSERT_TRUE(c.size) << "read " << content.size() << " bytes";
-            EXPECT_EQ(content.size(), *c.size);
-        } catch (const FileException& failure) {
-            EXPECT_FALSE(c.size) << failure.message();
-            EXPECT_EQ(failure.cause(), FileCause::Generic);
-            EXPECT_EQ(failure.osError(), EFBIG);
-            EXPECT_EQ(failure.message(),
-                      path + " was not read: it is not a regular file, and it goes on past "
-                             "262144 bytes.");
-        }
-
-        // Read a piece at a time, the same file is bounded the same way.
-        pipe.reset();
-        if (c.pipeSize)
-            pipe.emplace(*c.pipeSize);
-        const std::string again = pipe ? pipe->path() : c.path;
-        try {
-            FileStream stream(again, Limit);
+    // The size read whole and the size read a piece at a time.
+    const std::function<std::size_t(const std::string&)> readers[] = {
+        [](const std::string& path) { return readWholeFile(path, Limit).size(); },
+        [](const std::string& path) {
+            FileStream stream(path, Limit);
             std::size_t size = 0;
             for (std::string_view piece = stream.nextPiece(); !piece.empty();
                  piece = stream.nextPiece())
                 size += piece.size();
-            ASSERT_TRUE(c.size) << "read " << size << " bytes a piece at a time";
-            EXPECT_EQ(size, *c.size);
-        } catch (const FileException& failure) {
-            EXPECT_FALSE(c.size) << failure.message();
-            EXPECT_EQ(failure.cause(), FileCause::Generic);
-            EXPECT_EQ(failure.osError(), EFBIG);
-            EXPECT_EQ(failure.message(),
-                      again + " was not read: it is not a regular file, and it goes on past "
-                              "262144 bytes.");
+            return size;
+        },
+    };
+    for (const Case& c : cases) {
+        for (const auto& read : readers) {
+            SCOPED_TRACE(c.name);
+            std::optional<FilledPipe> pipe;
+            if (c.pipeSize)
+                pipe.emplace(*c.pipeSize);
+            const std::string path = pipe ? pipe->path() : c.path;
+            try {
+                const std::size_t size = read(path);
+                ASSERT_TRUE(c.size) << "read " << size << " bytes";
+                EXPECT_EQ(size, *c.size);
+            } catch (const FileException& failure) {
+                EXPECT_FALSE(c.size) << failure.message();
+                EXPECT_EQ(failure.cause(), FileCause::Generic);
+                EXPECT_EQ(failure.osError(), EFBIG);
+                EXPECT_EQ(failure.message(),
+                          path + " was not read: it is not a regular file, and it goes on past "
+                                 "262144 bytes.");
+            }
         }
     }
 }
