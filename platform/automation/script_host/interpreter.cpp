@@ -55,7 +55,7 @@ int Interpreter::run(std::istream& script)
         if (!statement)
             continue;
         try {
-            execute(*statement);
+            executeStatement(*statement);
         } catch (const ScriptError& error) {
             output_ << "error " << error.code() << ": " << error.what() << '\n';
         }
@@ -64,7 +64,7 @@ int Interpreter::run(std::istream& script)
     return status;
 }
 
-void Interpreter::execute(const Statement& statement)
+void Interpreter::executeStatement(const Statement& statement)
 {
     std::visit([this](const auto& node) { execute(node); }, statement);
 }
