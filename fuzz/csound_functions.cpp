@@ -1,16 +1,9 @@
 // The function statements of a Csound score text, read into a new score object.
-#include "automation/ref.h"
-#include "score.h"
-#include "support/input_file.h"
-#include "support/quiet_ui.h"
-
-using namespace morvane;
+#include "support/score_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::answerUiQuietly();
-    const std::string path = fuzz::writeInputFile("input.sco", data, size);
-    const auto score = automation::Ref<palvero::CScore>::share(new palvero::CScore);
-    score->importFunctions(path);
+    morvane::fuzz::importIntoNewScore("input.sco", data, size,
+                                      &morvane::palvero::CScore::importFunctions);
     return 0;
 }

@@ -1,16 +1,9 @@
 // A Csound orchestra text (".orc") read into a new score object.
-#include "automation/ref.h"
-#include "score.h"
-#include "support/input_file.h"
-#include "support/quiet_ui.h"
-
-using namespace morvane;
+#include "support/score_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::answerUiQuietly();
-    const std::string path = fuzz::writeInputFile("input.orc", data, size);
-    const auto score = automation::Ref<palvero::CScore>::share(new palvero::CScore);
-    score->importOrchestra(path);
+    morvane::fuzz::importIntoNewScore("input.orc", data, size,
+                                      &morvane::palvero::CScore::importOrchestra);
     return 0;
 }
