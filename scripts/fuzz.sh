@@ -60,7 +60,10 @@ fuzz_one() {
         -artifact_prefix="$run/findings/" "${extra_options[@]}" "$run/new" "$corpus" \
         >"$run/fuzz.log" 2>&1 || true
 
-    "$fuzzer" "${limits[@]}" -merge=1 "$run/merged" "$corpus" "$run/new" >"$run/merge.log" 2>&1
+    # Minimised by edges alone, not by how often each edge ran, so that the
+    # committed corpus stays small; fuzzing finds the counts again quickly.
+    "$fuzzer" "${limits[@]}" -merge=1 -use_counters=0 "$run/merged" "$corpus" "$run/new" \
+        >"$run/merge.log" 2>&1
     find "$corpus" -maxdepth 1 -type f -delete
     find "$run/merged" -maxdepth 1 -type f -exec cp {} "$corpus"/ \;
 
