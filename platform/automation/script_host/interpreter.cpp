@@ -111,8 +111,8 @@ void Interpreter::execute(const Echo& echo)
     std::string line;
     for (const Expression& value : echo.values) {
         if (&value != &echo.values.front())
-            line += ' ';
-        line += textOf(evaluate(value));
+            appendText(line, " ");
+        appendText(line, textOf(evaluate(value)));
     }
     output_ << line << '\n';
 }
@@ -156,7 +156,7 @@ Variant Interpreter::evaluate(const Concatenation& concatenation)
 {
     std::string text;
     for (const Expression& operand : concatenation.operands)
-        text += textOf(evaluate(operand));
+        appendText(text, textOf(evaluate(operand)));
     return Variant(std::move(text));
 }
 
