@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Morvane
 # need, when they are missing, and the comma-decimal locale that the
-# locale-independence tests run under.
+# locale-independence tests run under. With --fuzzing, also what
+# scripts/fuzz.sh needs: clang and its libFuzzer and sanitizer runtimes.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
     csound sox
     locales xdg-utils
 )
+if [ "${1:-}" = --fuzzing ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -26,6 +26,8 @@ class ParameterGrid : public QTableWidget
 public:
     explicit ParameterGrid(QWidget* parent = nullptr);
 
+    // Qt's reset of the view stays callable beside the one below.
+    using QTableWidget::reset;
     // Resizes the grid to rows by columns, the fixed ones included, and
     // empties every cell; the current cell stays where it was when it still
     // exists, else it becomes the first cell that is not fixed.

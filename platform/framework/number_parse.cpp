@@ -226,6 +226,12 @@ double parseLeadingDouble(std::string_view text, std::size_t* consumed)
         ++candidateLength;
     }
     const std::string_view candidate = text.substr(space, candidateLength);
+    if (candidate.empty()) {
+        if (consumed != nullptr) {
+            *consumed = 0;
+        }
+        return 0.0;
+    }
 
     double value = 0.0;
     std::size_t used = 0;

@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <limits>
+#include <new>
 
 namespace morvane::palvero {
 
@@ -109,11 +110,15 @@ std::string arrangementText(const ScoreData& score)
 
 void OrchestraTextReader::readLine(std::string_view line)
 {
+    m_bytesRead += line.size() + LineEnd.size();
     const std::string_view word = firstWord(line);
     if (word == "instr") {
         m_awaitingName = true;
         m_current.definition.clear();
     } else if (word == "endin") {
+        m_bytesGathered += m_current.name.size() + m_current.definition.size();
+        if (m_bytesGathered > 2 * m_bytesRead + MaxRepeatedInstrumentBytes)
+            throw std::bad_alloc();
         m_instruments.push_back(m_current);
     } else {
         if (m_awaitingName) {

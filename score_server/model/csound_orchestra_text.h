@@ -6,6 +6,7 @@
 #include "model/instrument.h"
 #include "model/score_data.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,13 @@ std::string orchestraText(const ScoreData& score);
 // line. A slot that names no instrument leaves its number out.
 std::string arrangementText(const ScoreData& score);
 
+// Every "endin" adds a copy of the instrument gathered so far, also right
+// after another "endin", so a small text could ask for any amount of memory.
+// The instruments of one text may take at most this much more than twice the
+// text read (the most that one name and definition per line can take);
+// beyond it, reading fails with std::bad_alloc.
+inline constexpr std::size_t MaxRepeatedInstrumentBytes = std::size_t{64} << 20;
+
 // Gathers instruments from orchestra text read line by line. A line whose
 // first word is "instr" starts a block and empties the definition; one whose
 // first word is "endin" adds a copy of the instrument gathered so far. Every
@@ -60,6 +68,8 @@ private:
     CInstrument m_current;
     bool m_awaitingName = true;
     std::vector<CInstrument> m_instruments;
+    std::size_t m_bytesRead = 0;
+    std::size_t m_bytesGathered = 0;
 };
 
 // Reads every line of a file, read whole first: a file failure adds nothing.

@@ -299,6 +299,29 @@ TEST_F(CsoundText, OrchestraBlocksCarryTheirNameAndDefinitionOver)
     }
 }
 
+// Each endin adds another copy of the block before it, also right after
+// another endin, until the copies would take 64 MiB more than the text could
+// hold; then reading fails as out of memory and adds nothing.
+TEST_F(CsoundText, RepeatedEndinLinesCannotTakeUnboundedMemory)
+{
+    const std::string block = "instr 1\r\n" + std::string(64 * 1024, 'x') + "\r\n";
+    const auto repeated = [](std::string_view line, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += line;
+        return text;
+    };
+    automation::Ref<CScore> score = automation::Ref<CScore>::share(new CScore);
+
+    writeBytes(file("some.orc"), block + repeated("endin\r\n", 100));
+    ASSERT_EQ(score->importOrchestra(file("some.orc")), 0);
+    EXPECT_EQ(score->data().instruments.size(), 100u);
+
+    writeBytes(file("endless.orc"), block + repeated("endin\r\n", 1000));
+    EXPECT_THROW(score->importOrchestra(file("endless.orc")), std::bad_alloc);
+    EXPECT_EQ(score->data().instruments.size(), 100u);
+}
+
 TEST_F(CsoundText, ReadOnlyFilesCanBeRead)
 {
     writeBytes(file("locked.sco"), "f1 0 8 10 1\r\ni 1 0 1\r\n");

@@ -55,7 +55,7 @@ int Interpreter::run(std::istream& script)
         if (!statement)
             continue;
         try {
-            execute(*statement);
+            executeStatement(*statement);
         } catch (const ScriptError& error) {
             output_ << "error " << error.code() << ": " << error.what() << '\n';
             status = ScriptFailed;
@@ -65,7 +65,7 @@ int Interpreter::run(std::istream& script)
     return status;
 }
 
-void Interpreter::execute(const Statement& statement)
+void Interpreter::executeStatement(const Statement& statement)
 {
     std::visit([this](const auto& node) { execute(node); }, statement);
 }
@@ -112,8 +112,8 @@ void Interpreter::execute(const Echo& echo)
     std::string line;
     for (const Expression& value : echo.values) {
         if (&value != &echo.values.front())
-            line += ' ';
-        line += textOf(evaluate(value));
+            appendText(line, " ");
+        appendText(line, textOf(evaluate(value)));
     }
     output_ << line << '\n';
 }
@@ -157,7 +157,7 @@ Variant Interpreter::evaluate(const Concatenation& concatenation)
 {
     std::string text;
     for (const Expression& operand : concatenation.operands)
-        text += textOf(evaluate(operand));
+        appendText(text, textOf(evaluate(operand)));
     return Variant(std::move(text));
 }
 

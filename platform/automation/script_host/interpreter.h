@@ -41,7 +41,10 @@ public:
     int run(std::istream& script);
 
 private:
-    void execute(const Statement& statement);
+    // Runs each kind of statement through its overload of execute. Not an
+    // overload itself: each kind would then also convert to a Statement, and
+    // clang's check of that conversion copies parts that only move.
+    void executeStatement(const Statement& statement);
     void execute(const Assignment& assignment);
     void execute(const ObjectAssignment& assignment);
     void execute(const PropertyPut& put);

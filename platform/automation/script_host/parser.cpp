@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace morvane::script {
 
@@ -64,8 +65,32 @@ Expression makeExpression(auto node)
     return Expression{std::move(node)};
 }
 
+// Parentheses, minus signs and argument lists nest expressions; each level
+// is one more level of the parser's recursion, and of the interpreter's.
+// Deeper lines are refused instead of running the stack out.
+constexpr int MaxNestingDepth = 256;
+
 class LineParser
 {
+    class NestingLevel
+    {
+    public:
+        explicit NestingLevel(int& depth) : depth_(depth)
+        {
+            if (depth_ == MaxNestingDepth)
+                throw ParseError("nesting is too deep (more than " +
+                                 std::to_string(MaxNestingDepth) + " levels)");
+            ++depth_;
+        }
+        ~NestingLevel() { --depth_; }
+
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+
+    private:
+        int& depth_;
+    };
+
 public:
     explicit LineParser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
@@ -267,6 +292,7 @@ private:
     // -2147483648 is still a 32-bit integer.
     Expression parseOperand()
     {
+        const NestingLevel level(nestingDepth_);
         if (!at(TokenKind::Minus))
             return parsePrimary();
         take();
@@ -331,6 +357,7 @@ private:
 
     std::vector<Token> tokens_;
     std::size_t position_ = 0;
+    int nestingDepth_ = 0;
 };
 
 } // namespace

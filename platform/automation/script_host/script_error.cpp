@@ -31,6 +31,11 @@ ScriptError ScriptError::memberNotSupported()
     return {438, "Object doesn't support this property or method"};
 }
 
+ScriptError ScriptError::outOfMemory()
+{
+    return {7, "Out of memory"};
+}
+
 ScriptError ScriptError::fromResult(automation::HResult result,
                                     const automation::ExceptionInfo& exception)
 {

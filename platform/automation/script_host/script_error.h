@@ -24,6 +24,7 @@ public:
     static ScriptError objectRequired();
     static ScriptError objectVariableNotSet();
     static ScriptError memberNotSupported();
+    static ScriptError outOfMemory();
 
     // The error for a failed dispatch call: the member's own failure for an
     // exception status, else the script error that the result code stands for.

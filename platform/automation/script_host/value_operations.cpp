@@ -17,6 +17,14 @@ std::string textOf(const Variant& value)
     return text;
 }
 
+void appendText(std::string& text, std::string_view piece)
+{
+    if (!text.empty() &&
+        (piece.size() > MaxJoinedTextLength || text.size() > MaxJoinedTextLength - piece.size()))
+        throw ScriptError::outOfMemory();
+    text += piece;
+}
+
 Variant negate(const Variant& value)
 {
     switch (value.type()) {

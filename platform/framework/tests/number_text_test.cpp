@@ -287,6 +287,17 @@ TEST(ParseLeadingDouble, StopsAtTheEndOfTheView)
     EXPECT_EQ(consumed, 200u);
 }
 
+TEST(ParseLeadingDouble, ReadsNothingFromAViewWithoutCharacters)
+{
+    const std::string text = "  ";
+    for (const std::string_view empty :
+         {std::string_view(), std::string_view(text).substr(2), std::string_view(text)}) {
+        std::size_t consumed = 12345;
+        EXPECT_EQ(parseLeadingDouble(empty, &consumed), 0.0);
+        EXPECT_EQ(consumed, 0u);
+    }
+}
+
 TEST(ParseLeadingDouble, ReadsAWholeLineOfNumbersAndAcceptsNoCountPointer)
 {
     std::string_view line = "i1 0 0.25 -6.5e-1 440 inf";

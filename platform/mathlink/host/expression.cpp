@@ -3,6 +3,7 @@
 #include "framework/number_text.h"
 
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 namespace morvane::mathlink::host {
@@ -278,6 +279,8 @@ private:
             const double value = framework::parseLeadingDouble(number, &used);
             if (used != number.size())
                 return fail("malformed number");
+            if (!std::isfinite(value))
+                return fail("real out of range");
             return Expression::makeReal(value);
         }
         std::size_t used = 0;

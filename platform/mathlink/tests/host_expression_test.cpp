@@ -50,6 +50,27 @@ TEST(LinkHostExpression, TextReadsAndPrintsBack)
     }
 }
 
+// Numbers beyond what the host holds are refused alike, integer or real.
+TEST(LinkHostExpression, NumbersOutOfRangeAreErrors)
+{
+    const struct
+    {
+        const char* input;
+        const char* error;
+    } cases[] = {
+        {"99999999999999999999", "integer out of range at column 21"},
+        {"1e400", "real out of range at column 6"},
+        {"-2.5*^999", "real out of range at column 10"},
+        {"{1, 1.8e308}", "real out of range at column 12"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseExpression(c.input, error)) << c.input;
+        EXPECT_EQ(error, c.error) << c.input;
+    }
+    EXPECT_EQ(inputForm(parsed("1.7976931348623157e308")), "1.7976931348623157*^308");
+}
+
 // As the kernel does: an integer is no real, a list matches _List, and the
 // argument list is evaluated with N and Flatten.
 TEST(LinkHostExpression, CallsMatchByHeadCountAndTypes)

@@ -176,6 +176,24 @@ TEST_F(ScriptInterpreter, EachFailurePrintsItsErrorLineAndTheScriptGoesOn)
     }
 }
 
+// & and Echo join text up to 1 MiB: a statement that would join more fails
+// as out of memory and changes nothing, and the script's status says so.
+TEST_F(ScriptInterpreter, TextBeyondTheLimitIsOutOfMemory)
+{
+    std::string script = "x = \"0123456789abcdef\"\n";
+    for (int i = 0; i < 16; ++i)
+        script += "x = x & x\n";
+    script += "y = x & \"!\"\n"
+              "Echo x, \"\"\n"
+              "x = x & \"\"\n"
+              "Echo \"y:\", y\n";
+    const ScriptRun result = run(script);
+    EXPECT_EQ(result.output, "error 7: Out of memory\n"
+                             "error 7: Out of memory\n"
+                             "y: \n");
+    EXPECT_EQ(result.status, 1);
+}
+
 TEST_F(ScriptInterpreter, AFailedStatementHasNoEffect)
 {
     EXPECT_EQ(outputWithSample("v = 1\n"

@@ -129,6 +129,29 @@ TEST(ScriptParser, MemberStatementsTellPutsFromCalls)
     EXPECT_TRUE(holds<Concatenation>(joined.arguments[0]));
 }
 
+TEST(ScriptParser, NestingDeeperThanTheLimitIsRefused)
+{
+    const auto repeated = [](std::string_view text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    // The literal inside 255 parentheses is the 256th level: the deepest there may be.
+    const std::string deepest = "x = " + repeated("(", 255) + "1" + repeated(")", 255);
+    EXPECT_TRUE(holds<Parenthesized>(std::get<Assignment>(parse(deepest)).value));
+
+    const std::string tooDeep = "nesting is too deep (more than 256 levels)";
+    for (const std::string& line : {
+             "x = " + repeated("(", 256) + "1" + repeated(")", 256),
+             "x = " + repeated("- ", 256) + "y",
+             "Echo " + repeated("s.Item(", 256) + "1" + repeated(")", 256),
+             "Call s.Go(" + repeated("(", 300),
+             "x = " + repeated("(", 100000),
+         })
+        EXPECT_EQ(parseErrorOf(line), tooDeep) << line.substr(0, 40);
+}
+
 TEST(ScriptParser, BadLinesSayWhatIsWrong)
 {
     const struct

@@ -119,3 +119,37 @@ TEST(ScriptProgram, ItsExitStatusTellsHowTheScriptEnded)
               "morvane-script: Access to " + directory.file("folder.vbs") + " was denied.\n");
     EXPECT_EQ(runProgram(directory, "a.vbs b.vbs").status, 2);
 }
+
+// However deep a script nests, the host ends with a syntax error and a
+// failure status, never with a signal: deep expressions are refused, and
+// the language has no If, For or Sub blocks to nest.
+TEST(ScriptProgram, DeeplyNestedScriptsEndWithASyntaxError)
+{
+    const auto repeated = [](std::string_view text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    const struct
+    {
+        std::string script;
+        std::string error;
+    } cases[] = {
+        {"x = " + repeated("(", 100000) + "1" + repeated(")", 100000) + "\n",
+         "line 1: nesting is too deep (more than 256 levels)\n"},
+        {repeated("If x Then\n", 20000) + repeated("End If\n", 20000),
+         "line 1: expected \"=\" or \".\" after \"If\", found \"x\"\n"},
+        {repeated("For i = 1 To 2\n", 20000) + repeated("Next\n", 20000),
+         "line 1: expected \"=\" or \".\" after \"For\", found \"i\"\n"},
+        {repeated("Sub s\n", 20000) + repeated("End Sub\n", 20000),
+         "line 1: expected \"=\" or \".\" after \"Sub\", found \"s\"\n"},
+    };
+    for (const auto& c : cases) {
+        TemporaryDirectory directory;
+        writeFile(directory.file("nested.vbs"), c.script);
+        const ProgramRun run = runProgram(directory, "'" + directory.file("nested.vbs") + "'");
+        EXPECT_GT(run.status, 0) << c.error;
+        EXPECT_EQ(run.errors, c.error);
+    }
+}

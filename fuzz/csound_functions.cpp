@@ -1,0 +1,9 @@
+// The function statements of a Csound score text, read into a new score object.
+#include "support/score_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    morvane::fuzz::importIntoNewScore("input.sco", data, size,
+                                      &morvane::palvero::CScore::importFunctions);
+    return 0;
+}
