@@ -50,6 +50,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,12 @@ struct WindowCase
     const char* name;
     std::function<void(Programs&)> check;
 };
+
+// Names the case in test output in place of the bytes of the structure.
+void PrintTo(const WindowCase& window, std::ostream* out)
+{
+    *out << window.name;
+}
 
 const WindowCase Windows[] = {
     {"PalveroNoteScale",
