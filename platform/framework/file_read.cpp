@@ -15,8 +15,6 @@ namespace morvane::framework {
 
 namespace {
 
-constexpr std::size_t kStreamPiece = 1024 * 1024;
-
 struct stat statusOf(const File& file)
 {
     struct stat status
@@ -103,7 +101,7 @@ FileContent readWholeFile(File& file, std::uint64_t streamLimit)
     const auto room = static_cast<std::size_t>(streamLimit + 1);
     grow(room);
     while (content.m_size < room) {
-        const std::size_t wanted = std::min(kStreamPiece, room - content.m_size);
+        const std::size_t wanted = std::min(FileStream::kPieceSize, room - content.m_size);
         const std::size_t got = file.read(content.m_data.get() + content.m_size, wanted);
         content.m_size += got;
         if (got < wanted) {
@@ -136,11 +134,13 @@ std::string_view FileStream::nextPiece()
     if (!m_file.isOpen()) {
         return {};
     }
+    // A file smaller than a piece gets a buffer of its own size.
+    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, m_bound));
     if (!m_buffer) {
-        m_buffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
+        m_buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
     }
     const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, m_bound - m_handedOut));
+        static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, m_bound - m_handedOut));
     const std::size_t got = wanted == 0 ? 0 : m_file.read(m_buffer.get(), wanted);
     m_handedOut += got;
     if (!m_size && m_handedOut == m_bound) {
