@@ -59,11 +59,10 @@ FileContent readWholeFile(File& file, std::uint64_t streamLimit);
 FileContent readWholeFile(const std::string& path, std::uint64_t streamLimit);
 
 // A file read front to back a piece at a time, through one buffer of 1 MiB
-// (or of the file's size, when that is less) that every piece reuses, so that a parser walks each piece where it was
-// read and a large file never stands in memory whole. Bounded as
-// readWholeFile is: a regular file is read as far as its size when it was
-// opened (less where it ends sooner), anything else up to streamLimit and
-// refused past it with the same FileException.
+// (or of the file's size, when that is less) that every piece reuses, so that a parser walks each
+// piece where it was read and a large file never stands in memory whole. Bounded as readWholeFile
+// is: a regular file is read as far as its size when it was opened (less where it ends sooner),
+// anything else up to streamLimit and refused past it with the same FileException.
 class FileStream
 {
 public:
