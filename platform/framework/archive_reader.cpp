@@ -16,13 +16,15 @@ constexpr char kUnrepresentableCharacter = '?';
 
 } // namespace
 
-ArchiveReader::ArchiveReader(File& file)
-    : m_file(&file), m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize))
+ArchiveReader::ArchiveReader(File& file) : m_file(&file)
 {
-    m_cursor = m_buffer.get();
-    m_end = m_buffer.get();
     const std::int64_t remaining = file.size() - file.position();
     m_unbufferedBytesLeft = remaining > 0 ? static_cast<std::uint64_t>(remaining) : 0;
+    m_bufferSize =
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(m_unbufferedBytesLeft, 1, kBufferSize));
+    m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(m_bufferSize);
+    m_cursor = m_buffer.get();
+    m_end = m_buffer.get();
 }
 
 ArchiveReader::ArchiveReader(std::span<const std::uint8_t> bytes)
@@ -57,7 +59,7 @@ void ArchiveReader::requireBytesLeft(std::uint64_t size) const
 void ArchiveReader::refill()
 {
     const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, m_unbufferedBytesLeft));
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_bufferSize, m_unbufferedBytesLeft));
     const std::size_t got = m_file->read(m_buffer.get(), wanted);
     // A file that shrank while being read ends where it ends now.
     if (got < wanted) {
@@ -79,7 +81,7 @@ void ArchiveReader::readBytes(void* buffer, std::size_t size)
     while (size > 0) {
         if (m_cursor == m_end) {
             // Large blocks go straight from the file to their destination.
-            if (size >= kBufferSize) {
+            if (size >= m_bufferSize) {
                 const std::size_t got = m_file->read(out, size);
                 m_unbufferedBytesLeft -= std::min<std::uint64_t>(got, m_unbufferedBytesLeft);
                 if (got < size) {

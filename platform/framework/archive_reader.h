@@ -89,7 +89,9 @@ private:
     const std::uint8_t* m_end = nullptr;
     // What the file still holds beyond the buffer.
     std::uint64_t m_unbufferedBytesLeft = 0;
-    // The read-ahead of a file; none for bytes in memory.
+    // The read-ahead of a file, kBufferSize bytes or the file's size when
+    // that is less; none for bytes in memory.
+    std::size_t m_bufferSize = 0;
     std::unique_ptr<std::uint8_t[]> m_buffer;
 };
 
