@@ -1,8 +1,13 @@
 #include "model/scaling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace morvane::palvero {
 
@@ -13,25 +18,33 @@ namespace {
 constexpr double LargestFloat = 3.4028234663852886e+38;
 constexpr double SpreadThreshold = 1.1920928955078125e-07;
 
-} // namespace
-
-void scaleFindActual(ScoreData& score)
+// The smallest and largest value of each dimension over some notes. A value
+// is taken when it is at most the smallest (at least the largest) so far, so
+// among equal values the last counts; a value that is not a number is never
+// taken.
+struct Extremes
 {
     std::array<double, CNote::DimensionCount> minimum;
     std::array<double, CNote::DimensionCount> maximum;
-    minimum.fill(LargestFloat);
-    maximum.fill(-LargestFloat);
-    const auto include = [&](const double* values) {
+
+    Extremes()
+    {
+        minimum.fill(LargestFloat);
+        maximum.fill(-LargestFloat);
+    }
+
+    void include(const double* values)
+    {
         for (std::size_t d = 0; d < CNote::DimensionCount; ++d) {
             if (values[d] <= minimum[d])
                 minimum[d] = values[d];
             if (maximum[d] <= values[d])
                 maximum[d] = values[d];
         }
-    };
-    // Read through a constant list, so that the notes count as unchanged.
-    // This loop runs over every note on every paint that follows a change.
-    for (const CNote& note : std::as_const(score.notes)) {
+    }
+
+    void include(const CNote& note)
+    {
         const std::span<const double> fields = note.pFields();
         if (fields.size() >= CNote::DimensionCount) {
             include(fields.data());
@@ -41,9 +54,80 @@ void scaleFindActual(ScoreData& score)
             include(values.data());
         }
     }
+
+    // Takes in the extremes of notes that come after these, which gives what
+    // one pass over all of them would give.
+    void includeLater(const Extremes& later)
+    {
+        for (std::size_t d = 0; d < CNote::DimensionCount; ++d) {
+            if (later.minimum[d] <= minimum[d])
+                minimum[d] = later.minimum[d];
+            if (maximum[d] <= later.maximum[d])
+                maximum[d] = later.maximum[d];
+        }
+    }
+};
+
+Extremes extremesOf(const CNote* first, const CNote* last)
+{
+    Extremes extremes;
+    for (const CNote* note = first; note != last; ++note)
+        extremes.include(*note);
+    return extremes;
+}
+
+// A pass over many notes is bound by how fast memory can be read, which one
+// core cannot reach: a large score is read in slices on several threads.
+constexpr std::size_t NotesPerSlice = std::size_t{1} << 18;
+constexpr unsigned MaximumSlices = 8;
+
+Extremes extremesOf(const NoteList& notes)
+{
+    const CNote* first = notes.begin();
+    const std::size_t count = notes.size();
+    const unsigned slices = static_cast<unsigned>(std::min<std::size_t>(
+        {count / NotesPerSlice, MaximumSlices, std::max(1u, std::thread::hardware_concurrency())}));
+    if (slices < 2)
+        return extremesOf(first, first + count);
+    std::array<Extremes, MaximumSlices> sliceExtremes;
+    std::vector<std::thread> threads;
+    const std::size_t sliceSize = (count + slices - 1) / slices;
+    try {
+        for (unsigned i = 1; i < slices; ++i) {
+            const std::size_t begin = std::min(count, i * sliceSize);
+            const std::size_t end = std::min(count, begin + sliceSize);
+            threads.emplace_back([&sliceExtremes, i, first, begin, end] {
+                sliceExtremes[i] = extremesOf(first + begin, first + end);
+            });
+        }
+    } catch (const std::system_error&) {
+        // No further thread: the slices without one are read here below.
+    }
+    const std::size_t threadedSlices = threads.size() + 1;
+    sliceExtremes[0] = extremesOf(first, first + std::min(count, sliceSize));
+    for (unsigned i = static_cast<unsigned>(threadedSlices); i < slices; ++i) {
+        const std::size_t begin = std::min(count, i * sliceSize);
+        sliceExtremes[i] = extremesOf(first + begin, first + std::min(count, begin + sliceSize));
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    Extremes extremes = sliceExtremes[0];
+    for (unsigned i = 1; i < slices; ++i)
+        extremes.includeLater(sliceExtremes[i]);
+    return extremes;
+}
+
+} // namespace
+
+void scaleFindActual(ScoreData& score)
+{
+    // Read through a constant list, so that the notes count as unchanged.
+    // This runs over every note on every paint that follows a change.
+    const Extremes extremes = extremesOf(std::as_const(score.notes));
     for (std::size_t d = 0; d < CNote::DimensionCount; ++d) {
-        score.actualMinimum.setPField(static_cast<std::int64_t>(d), minimum[d]);
-        score.actualRange.setPField(static_cast<std::int64_t>(d), maximum[d] - minimum[d]);
+        score.actualMinimum.setPField(static_cast<std::int64_t>(d), extremes.minimum[d]);
+        score.actualRange.setPField(static_cast<std::int64_t>(d),
+                                    extremes.maximum[d] - extremes.minimum[d]);
     }
 }
 
