@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes the readers with libFuzzer: scripts/fuzz.sh [HARNESS|all [SECONDS]]
+# Fuzzes the readers with libFuzzer: scripts/fuzz.sh [HARNESS[,HARNESS...]|all [SECONDS]]
 #
 # Builds the harnesses of fuzz/ with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-fuzz, or $MORVANE_FUZZ_BUILD), then runs
-# HARNESS (default: every one) for SECONDS (default 60) each, at most
-# $MORVANE_FUZZ_JOBS (default 3) at once. Extra libFuzzer options may be given
-# in $MORVANE_FUZZ_OPTIONS.
+# the harnesses named (default: every one) for SECONDS (default 60) each, at
+# most $MORVANE_FUZZ_JOBS (default 3) at once. Extra libFuzzer options may be
+# given in $MORVANE_FUZZ_OPTIONS. The harnesses write their inputs and outputs
+# under $TMPDIR, which defaults to /dev/shm where there is one: saves flush
+# to disk, and on a disk that would make the run wait instead of fuzz.
 #
 # Afterwards the inputs that found new coverage are merged into
 # fuzz/corpus/HARNESS, which is minimised again so that it stays small; every
@@ -31,11 +33,17 @@ all_harnesses() {
 
 if [ "$harness" = all ]; then
     mapfile -t harnesses < <(all_harnesses)
-elif [ -f "fuzz/$harness.cpp" ]; then
-    harnesses=("$harness")
 else
-    echo "fuzz.sh: no harness $harness; there are: $(all_harnesses | tr '\n' ' ')" >&2
-    exit 2
+    IFS=, read -r -a harnesses <<<"$harness"
+    for name in "${harnesses[@]}"; do
+        if [ ! -f "fuzz/$name.cpp" ] || [ "$name" = replay_main ]; then
+            echo "fuzz.sh: no harness $name; there are: $(all_harnesses | tr '\n' ' ')" >&2
+            exit 2
+        fi
+    done
+fi
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
 fi
 
 scripts/install-dependencies.sh --fuzzing
