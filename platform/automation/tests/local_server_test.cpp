@@ -353,11 +353,14 @@ TEST_F(LocalServerTest, AServerStartedForAClientHoldsNoneOfItsDescriptors)
 TEST_F(LocalServerTest, ACallWhoseClientHasGoneIsAbandoned)
 {
     DispatchDriver stays = create();
+    // Asked before the script starts its long call, which the server would
+    // finish before it answered.
+    const std::int32_t server = int32Of(stays.get(Pid));
     test_support::StartedProgram script = startScript();
     writeAll(script.input, "Set o = CreateObject(\"MORVANE.LOCALTEST\")\n"
                            "Echo o.Pid\n"
                            "Echo o.Pause(120000)\n");
-    ASSERT_EQ(test_support::readLine(script), std::to_string(int32Of(stays.get(Pid))));
+    ASSERT_EQ(test_support::readLine(script), std::to_string(server));
     // The server logs the start of a pause.
     ASSERT_TRUE(eventually(
         [&] { return readWholeFile(serverLog()).find("pausing") != std::string::npos; }));
