@@ -1,7 +1,8 @@
 // Brevok's Iterate on a rule set whose last generation holds 10 million
 // words: the rewriting of the generations through the work files, the
-// interpretation of 10 million turtle words, and the whole Iterate; and
-// Iterate over many generations of a single word. The
+// interpretation of 10 million turtle words, and the whole Iterate;
+// Iterate over many generations of a single word; and Iterate on a rule set
+// that doubles its text every generation, until it reaches its limit. The
 // notes go to a stand-in score that counts them, or to the score server's
 // own score object in this process.
 
@@ -66,14 +67,16 @@ void rewriting(benchmark::State& state)
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         GenerationFiles files{WorkLimits()};
+        RunCheckpoint checkpoint{nullptr};
         files.writeAxiom(lsystem.axiom);
         for (std::int32_t pass = 0; pass < lsystem.iterationCount; ++pass) {
             files.finishGeneration();
             files.startPass();
-            files.rewritePass(lsystem);
+            files.rewritePass(lsystem, checkpoint);
         }
         files.finishGeneration();
         files.removeSource();
+        files.keepLastGeneration();
         bytes += files.bytesWritten();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -122,6 +125,27 @@ void shortGenerations(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * generations);
 }
 BENCHMARK(shortGenerations)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The rule A -> n A A over 40 generations, from the start until the run
+// ends by the limit on one generation.
+void explodingRuleSet(benchmark::State& state)
+{
+    const BenchDirectory directory;
+    const auto document = documentOver(new CountingScore);
+    document->setAxiom("A");
+    document->setReplacementRule("A", "n A A");
+    document->setIterationCount(40);
+    for (auto _ : state) {
+        try {
+            document->iterate();
+            state.SkipWithError("the run did not reach its limit");
+        } catch (const WorkLimitReached&) {
+        }
+    }
+    const WorkLimits limits;
+    state.counters["limit_MB"] = static_cast<double>(limits.maximumGenerationBytes >> 20);
+}
+BENCHMARK(explodingRuleSet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The whole Iterate: seven generations rewritten, the last one interpreted.
 void wholeIterate(benchmark::State& state, automation::Dispatch* score)

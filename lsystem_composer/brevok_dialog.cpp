@@ -5,6 +5,7 @@
 #include "automation/dispatch_driver.h"
 #include "automation/failure_description.h"
 #include "framework/archive_exception.h"
+#include "framework/cancellation.h"
 #include "framework/file_exception.h"
 #include "framework/installed_files.h"
 #include "framework/quit_request.h"
@@ -16,6 +17,7 @@
 #include "framework/widgets/text_fit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace morvane::brevok {
@@ -108,6 +111,7 @@ CBrevokDlg::CBrevokDlg(automation::Ref<CBrevokic> document, QWidget* parent)
     buildControls();
     addMenus();
     reload();
+    m_document->setEventPump([] { QCoreApplication::processEvents(); });
 }
 
 // The dialog keeps the size its controls need, as its template did.
@@ -324,10 +328,19 @@ void CBrevokDlg::storeSetType()
     }
 }
 
+// Enter during Iterate would change the document that the run reads.
 void CBrevokDlg::accept()
 {
-    if (takeControls())
+    if (!m_iterating && takeControls())
         done(framework::IdOk);
+}
+
+void CBrevokDlg::reject()
+{
+    if (m_iterating)
+        framework::requestCancellation();
+    else
+        TemplateDialog::reject();
 }
 
 void CBrevokDlg::keyPressEvent(QKeyEvent* event)
@@ -355,9 +368,13 @@ bool CBrevokDlg::eventFilter(QObject* watched, QEvent* event)
 }
 
 // A command that fails reports the failure's own message and ends; the
-// dialog stays open.
+// dialog stays open. While Iterate runs, the window's events come through
+// inside the run: a command then would change the document under it, or
+// start a second run inside the first, so it does nothing.
 void CBrevokDlg::runCommand(const std::function<void()>& command)
 {
+    if (m_iterating)
+        return;
     std::string message;
     try {
         command();
@@ -431,12 +448,37 @@ void CBrevokDlg::iterate()
 {
     if (!saveDocument())
         return;
+    bool finished = false;
     {
         const framework::WaitCursor waiting;
-        m_document->iterate();
-        saveDocument();
+        finished = runIterate();
+        if (finished)
+            saveDocument();
+    }
+    if (!finished) {
+        framework::uiServices().messageBox(IterateStoppedText, ApplicationTitle,
+                                           framework::MessageBoxButtons::Ok,
+                                           framework::MessageBoxIcon::Information);
+        return;
     }
     showScore();
+}
+
+// A stop asked for while the last events came through, after the run's
+// last checkpoint, comes too late: the run has finished.
+bool CBrevokDlg::runIterate()
+{
+    m_iterating = true;
+    const auto finish = qScopeGuard([this] {
+        m_iterating = false;
+        framework::clearCancellation();
+    });
+    try {
+        m_document->iterate();
+    } catch (const framework::WorkCancelled&) {
+        return false;
+    }
+    return true;
 }
 
 void CBrevokDlg::showScore()

@@ -19,11 +19,14 @@ namespace morvane::brevok {
 // documents, and iterates the document into its score, which the score
 // server's window then shows. Enter (after taking the controls into the
 // document), Escape and the close box end it; nothing is saved on the way out.
+// While Iterate runs, the window keeps painting, its commands wait, and
+// Escape and the close box stop the run instead.
 class CBrevokDlg : public framework::TemplateDialog
 {
 public:
     static constexpr const char* Caption = "Context-Free Brevok Music with Pitch-Class Set Types";
     static constexpr const char* FileFilter = "Brevokic files (*.bvk)|*.bvk|All files (*.*)|*.*|";
+    static constexpr const char* IterateStoppedText = "Iterate was stopped.";
 
     // Menu command ids, the objectNames of the menu actions.
     enum Command
@@ -52,6 +55,8 @@ public:
 
     // The default OK: ends the dialog once the controls are in the document.
     void accept() override;
+    // Escape and the close box: end the dialog, or stop a running Iterate.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -105,6 +110,9 @@ private:
     // Asks for a name and saves under it; false when the user cancelled.
     bool saveDocumentAs();
     void iterate();
+    // The document's Iterate, stopped by Escape or the close box; false,
+    // with the score as far as the run came, when it was stopped.
+    bool runIterate();
     void showScore();
     void showAbout();
     void showHelp();
@@ -116,6 +124,7 @@ private:
     Shown m_shown;
     QPlainTextEdit* m_replacementBox = nullptr;
     QCheckBox* m_autoRescaleBox = nullptr;
+    bool m_iterating = false;
 };
 
 // Opens the help page of the program family with the shell.

@@ -8,6 +8,7 @@
 #include "work_limits.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,8 @@ public:
     // error number of a failed rename or removal, or the cause of a work
     // file that could not be created. Leaves by WorkLimitReached when the
     // run reaches one of its WorkLimits, by framework::WorkCancelled when
-    // cancellation is requested.
+    // cancellation is requested. Only a run that succeeds leaves a work
+    // file behind: "Target.tmp" with the last generation.
     std::int32_t iterate();
     void interpret(std::string word) { interpretWord(word); }
     void initialize();
@@ -76,6 +78,9 @@ public:
     client::CScoreDriver& score() { return m_score; }
 
     void setWorkLimits(const WorkLimits& limits) { m_limits = limits; }
+    // Lets a window's pending events through now and then while Iterate
+    // runs on the window's thread (RunCheckpoint).
+    void setEventPump(std::function<void()> pump) { m_eventPump = std::move(pump); }
 
 protected:
     const automation::MemberTable& memberTable() const override;
@@ -90,6 +95,7 @@ private:
     TurtleState m_turtle;
     client::CScoreDriver m_score;
     WorkLimits m_limits;
+    std::function<void()> m_eventPump;
     // Notes that the running Iterate has sent; unset outside Iterate.
     std::optional<std::uint64_t> m_notesThisRun;
 };

@@ -1,6 +1,5 @@
 #include "brevokic.h"
 #include "file_failure_report.h"
-#include "framework/cancellation.h"
 #include "framework/file_exception.h"
 #include "generation_files.h"
 
@@ -34,11 +33,13 @@ std::int32_t CBrevokic::iterate()
     } catch (const FileException& failure) {
         return reportFileFailure(failure);
     }
+    RunCheckpoint checkpoint(m_eventPump);
     files->writeAxiom(m_lsystem.axiom);
-    // A run whose caller has gone is abandoned between two words or two
-    // generations; its files close and its directory is given up on the way out.
+    // A run that is abandoned or stopped leaves between two words or two
+    // generations; its files close and go, and its directory is given up on
+    // the way out.
     for (std::int32_t pass = 0; pass < m_lsystem.iterationCount; ++pass) {
-        framework::throwIfCancelled();
+        checkpoint.pass();
         files->finishGeneration();
         try {
             if (const int error = files->startPass())
@@ -46,7 +47,7 @@ std::int32_t CBrevokic::iterate()
         } catch (const FileException& failure) {
             return reportFileFailure(failure);
         }
-        files->rewritePass(m_lsystem);
+        files->rewritePass(m_lsystem, checkpoint);
     }
     files->finishGeneration();
     // With no pass there is no "Source.tmp", and its absence is what the
@@ -60,12 +61,13 @@ std::int32_t CBrevokic::iterate()
         const RunNoteCount counting(m_notesThisRun);
         std::string_view word;
         while (lastGeneration.next(word)) {
-            framework::throwIfCancelled();
+            checkpoint.pass();
             interpretWord(word);
         }
     }
     if (m_lsystem.autoRescale)
         m_score.scaleActualToTarget();
+    files->keepLastGeneration();
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/file.h"
 #include "lsystem.h"
+#include "run_checkpoint.h"
 #include "work_directory.h"
 #include "work_file_text.h"
 #include "work_limits.h"
@@ -18,12 +19,20 @@ inline constexpr const char* TargetFileName = "Target.tmp";
 // written and in the end holds the last one, "Source.tmp" holds the
 // generation being read. Nothing of a generation is held in memory but one
 // line and one word; one write buffer and one read buffer serve every
-// generation. The directory stays locked while the object lives.
+// generation. The directory stays locked while the object lives. A run that
+// ends without keeping its last generation (a limit, a stop, a failure)
+// leaves no work file behind: the files it made hold a partial generation
+// that nothing can use, and may be large.
 class GenerationFiles
 {
 public:
     // Locks the directory and creates "Target.tmp". Throws FileException.
     explicit GenerationFiles(const WorkLimits& limits);
+    // Removes the work files that this run made and does not keep.
+    ~GenerationFiles();
+
+    GenerationFiles(const GenerationFiles&) = delete;
+    GenerationFiles& operator=(const GenerationFiles&) = delete;
 
     // Generation 0, with no line end after it.
     void writeAxiom(std::string_view axiom);
@@ -36,12 +45,15 @@ public:
     // FileException when "Target.tmp" cannot be created.
     int startPass();
     // Writes, for each word of the source, its replacement on a line of its
-    // own. Throws framework::WorkCancelled when cancellation is requested.
-    void rewritePass(const LSystem& lsystem);
+    // own, passing the checkpoint before each word. Throws WorkLimitReached
+    // when the generation grows past its limit.
+    void rewritePass(const LSystem& lsystem, RunCheckpoint& checkpoint);
     // Closes and removes "Source.tmp"; 0 when it is gone, else the error number.
     int removeSource();
     // Reads the last, finished generation from its start.
     WordReader readLastGeneration();
+    // The run has succeeded: "Target.tmp" stays with the last generation.
+    void keepLastGeneration() { m_keepTarget = true; }
 
     // The bytes of text written to the work files so far.
     std::uint64_t bytesWritten() const { return m_writer.bytesWritten(); }
@@ -53,6 +65,10 @@ private:
     // Writes to whichever file m_target holds.
     WorkFileWriter m_writer;
     std::vector<char> m_readBuffer;
+    // The work files that this run made and that are still its own.
+    bool m_madeSource = false;
+    bool m_madeTarget = false;
+    bool m_keepTarget = false;
 };
 
 } // namespace morvane::brevok

@@ -1,7 +1,6 @@
 #include "work_file_text.h"
 
 #include "word_splitting.h"
-#include "work_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,16 +14,19 @@ constexpr std::size_t BufferSize = std::size_t{1} << 20;
 
 } // namespace
 
-WorkFileWriter::WorkFileWriter(framework::File& file, std::uint64_t minimumFreeDiskBytes,
-                               std::uint64_t diskCheckInterval)
-    : m_file(file), m_minimumFreeDiskBytes(minimumFreeDiskBytes),
-      m_diskCheckInterval(std::max<std::uint64_t>(diskCheckInterval, 1))
+WorkFileWriter::WorkFileWriter(framework::File& file, const WorkLimits& limits)
+    : m_file(file), m_maximumGenerationBytes(limits.maximumGenerationBytes),
+      m_minimumFreeDiskBytes(limits.minimumFreeDiskBytes),
+      m_diskCheckInterval(std::max<std::uint64_t>(limits.diskCheckInterval, 1))
 {
     m_buffer.reserve(BufferSize);
 }
 
 void WorkFileWriter::write(std::string_view text)
 {
+    if (text.size() > m_maximumGenerationBytes - m_generationBytes)
+        throw WorkLimitReached::generationSize(m_maximumGenerationBytes);
+    m_generationBytes += text.size();
     if (m_buffer.size() + text.size() > BufferSize)
         flush();
     if (text.size() >= BufferSize) {

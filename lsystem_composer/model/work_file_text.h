@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/file.h"
+#include "work_limits.h"
 
 #include <cstdint>
 #include <string>
@@ -9,19 +10,23 @@
 
 namespace morvane::brevok {
 
-// Buffered text output to a work file. Lines end with CR LF. It keeps an
-// eye on the disk: once the free space falls below the reserve, writing
-// stops with WorkLimitReached, so that a growing generation never fills the
-// disk to the last byte. The file may be replaced by another between two
-// generations, once everything is flushed: the writer follows `file`.
+// Buffered text output to a work file. Lines end with CR LF. It bounds
+// what a run writes: a generation may hold at most the limit's text, and
+// once the free space on the disk falls below the reserve, writing stops;
+// either way with WorkLimitReached, so that a growing generation never fills
+// the disk. The file may be replaced by another between two generations,
+// once everything is flushed: the writer follows `file`.
 class WorkFileWriter
 {
 public:
-    WorkFileWriter(framework::File& file, std::uint64_t minimumFreeDiskBytes,
-                   std::uint64_t diskCheckInterval);
+    WorkFileWriter(framework::File& file, const WorkLimits& limits);
 
+    // Throws WorkLimitReached when the text would make the generation
+    // larger than its limit; then nothing of it is written.
     void write(std::string_view text);
     void endLine() { write("\r\n"); }
+    // What is written from now on is a new generation.
+    void startGeneration() { m_generationBytes = 0; }
     // Hands everything buffered to the file. Throws FileException, or
     // WorkLimitReached when the disk runs low.
     void flush();
@@ -32,8 +37,10 @@ private:
 
     framework::File& m_file;
     std::string m_buffer;
+    std::uint64_t m_maximumGenerationBytes;
     std::uint64_t m_minimumFreeDiskBytes;
     std::uint64_t m_diskCheckInterval;
+    std::uint64_t m_generationBytes = 0;
     std::uint64_t m_bytesWritten = 0;
     std::uint64_t m_nextDiskCheck = 0;
 };

@@ -2,6 +2,17 @@
 
 namespace morvane::brevok {
 
+namespace {
+
+// Whole megabytes, rounded up so that a limit below one is not shown as 0.
+std::string megabytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t Megabyte = std::uint64_t{1} << 20;
+    return std::to_string(bytes / Megabyte + (bytes % Megabyte != 0));
+}
+
+} // namespace
+
 WorkLimitReached WorkLimitReached::notesPerRun(std::uint64_t limit)
 {
     return WorkLimitReached("Iterate reached the limit of " + std::to_string(limit) +
@@ -17,11 +28,14 @@ WorkLimitReached WorkLimitReached::turtleStackDepth(std::size_t limit)
 WorkLimitReached WorkLimitReached::freeDiskSpace(std::uint64_t floorBytes,
                                                  const std::string& fileName)
 {
-    // Whole megabytes, rounded up so that a floor below one is not shown as 0.
-    constexpr std::uint64_t Megabyte = std::uint64_t{1} << 20;
-    const std::uint64_t megabytes = floorBytes / Megabyte + (floorBytes % Megabyte != 0);
-    return WorkLimitReached("Iterate reached the limit of " + std::to_string(megabytes) +
+    return WorkLimitReached("Iterate reached the limit of " + megabytes(floorBytes) +
                             " MB kept free on the disk of " + fileName + ".");
+}
+
+WorkLimitReached WorkLimitReached::generationSize(std::uint64_t limitBytes)
+{
+    return WorkLimitReached("Iterate reached the limit of " + megabytes(limitBytes) +
+                            " MB in one generation.");
 }
 
 } // namespace morvane::brevok

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -341,6 +342,51 @@ TEST_F(BrevokDialog, IterateSavesIteratesSavesAgainAndShowsTheScore)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].kind, UiCallKind::BeginWaitCursor);
     EXPECT_EQ(calls[1].kind, UiCallKind::EndWaitCursor);
+}
+
+// Iterate on a rule set that explodes runs until the user stops it: Escape
+// or the close box, which reach the dialog through its events while the run
+// goes on. Commands and Enter wait meanwhile; the dialog stays open and says
+// that the run was stopped, and the next Iterate runs to its end.
+TEST_F(BrevokDialog, EscapeOrTheCloseBoxStopIterateAndTheDialogStaysOpen)
+{
+    const std::function<void()> stops[] = {
+        [&] { QTest::keyClick(m_dialog.get(), Qt::Key_Escape); },
+        [&] { m_dialog->close(); },
+    };
+    document().setFilename("song.bvk");
+    m_dialog->show();
+    for (const auto& stop : stops) {
+        type(Axiom, "A");
+        type(IterationCount, "40");
+        type(Symbol, "A");
+        type(Replacement, "n A A");
+        click(RuleAdd);
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            command(CBrevokDlg::FileNew);
+            QTest::keyClick(m_dialog.get(), Qt::Key_Return);
+            stop();
+        });
+        m_ui.clearCalls();
+        command(CBrevokDlg::MusicIterate);
+
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_EQ(document().axiom(), "A");
+        EXPECT_EQ(messages(), std::vector<std::string>{"Iterate was stopped."});
+        const auto calls = m_ui.calls();
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[1].kind, UiCallKind::EndWaitCursor);
+        EXPECT_EQ(calls[2].icon, framework::MessageBoxIcon::Information);
+        EXPECT_EQ(m_score->countOf(DoModal), 0u);
+        EXPECT_FALSE(fs::exists("Source.tmp"));
+        EXPECT_FALSE(fs::exists("Target.tmp"));
+        click(RuleDelete);
+    }
+
+    type(Axiom, "n +s1 n");
+    command(CBrevokDlg::MusicIterate);
+    EXPECT_EQ(m_score->notes().size(), 2u);
+    EXPECT_EQ(m_score->calls().back().id, DoModal);
 }
 
 TEST_F(BrevokDialog, ANewDocumentAsksForANameBeforeItIsSavedAndCancelCancelsTheCommand)

@@ -159,8 +159,9 @@ TEST_F(BrevokServer, StartedForAutomationItServesUntilTheLastObjectIsReleased)
 }
 
 // A client killed in the middle of a long Iterate: Brevok abandons the run,
-// gives up the work directory and releases the client's document, and the
-// next client's Iterate in the same directory runs at once.
+// removes its work files, gives up the work directory and releases the
+// client's document, and the next client's Iterate in the same directory
+// runs at once.
 TEST_F(BrevokServer, AClientKilledDuringIterateFreesTheServerForTheNext)
 {
     std::ofstream(m_directory.file("long.vbs")) << "Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
@@ -175,6 +176,7 @@ TEST_F(BrevokServer, AClientKilledDuringIterateFreesTheServerForTheNext)
     ASSERT_TRUE(eventually([] { return fs::exists("Source.tmp"); }));
     ::kill(longRun.pid, SIGKILL);
     automation::test_support::finishProgram(longRun);
+    EXPECT_TRUE(eventually([] { return !fs::exists("Source.tmp") && !fs::exists("Target.tmp"); }));
 
     const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
                                "b.Axiom = \"n\"\n"

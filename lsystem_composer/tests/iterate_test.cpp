@@ -1,11 +1,13 @@
 #include "brevok_test_support.h"
 #include "brevokic.h"
+#include "framework/cancellation.h"
 #include "framework/file_exception.h"
 #include "framework/ui_services.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -202,7 +204,8 @@ TEST_F(Iterate, WorkFilesThatCannotBeCreatedAreReportedWithTheirCause)
 }
 
 // A "Source.tmp" that cannot be removed stands in the way of the rename,
-// whose error number is the result, with no message.
+// whose error number is the result, with no message. The run removes the
+// "Target.tmp" it made and leaves the folder, which is not its own.
 TEST_F(Iterate, AFailedRenameStopsTheRunWithItsErrorNumber)
 {
     fs::create_directories("Source.tmp/inside");
@@ -210,7 +213,8 @@ TEST_F(Iterate, AFailedRenameStopsTheRunWithItsErrorNumber)
     EXPECT_EQ(m_document.iterate(), EISDIR);
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(m_score->calls().empty());
-    EXPECT_EQ(readFile("Target.tmp"), "a");
+    EXPECT_FALSE(fs::exists("Target.tmp"));
+    EXPECT_TRUE(fs::exists("Source.tmp/inside"));
 }
 
 // The free space kept on the disk is a limit of Brevok's own, and the
@@ -245,4 +249,109 @@ TEST_F(Iterate, StopsAtTheNotesPerRunLimitAndNamesIt)
     EXPECT_EQ(m_document.iterate(), 0);
     for (int i = 0; i < 3; ++i)
         m_document.interpret("n");
+}
+
+// The rule that doubles its text every generation ends by the limit on one
+// generation, long before the disk or the generations run out.
+TEST_F(Iterate, AnExplodingRuleSetStopsAtTheGenerationLimitAndNamesIt)
+{
+    WorkLimits limits;
+    limits.maximumGenerationBytes = std::uint64_t{1} << 20;
+    m_document.setWorkLimits(limits);
+    m_document.setAxiom("A");
+    m_document.setReplacementRule("A", "n A A");
+    m_document.setIterationCount(40);
+    const automation::ExceptionInfo exception = failedIterate();
+    EXPECT_EQ(exception.code, WorkLimitReached::Code);
+    EXPECT_EQ(exception.description, "Iterate reached the limit of 1 MB in one generation.");
+    EXPECT_TRUE(m_score->calls().empty());
+    EXPECT_FALSE(fs::exists("Target.tmp"));
+    EXPECT_FALSE(fs::exists("Source.tmp"));
+}
+
+// The limit holds for each generation on its own, the axiom included; the
+// worked example's generations hold 1, 9, 17 and 25 bytes.
+TEST_F(Iterate, TheGenerationLimitBoundsEachGenerationAndNotTheRun)
+{
+    const struct
+    {
+        std::int32_t generations;
+        std::uint64_t limit;
+        bool reached;
+    } cases[] = {
+        {3, 25, false},
+        {3, 24, true},
+        {0, 1, false},
+        {0, 0, true},
+    };
+    for (const auto& [generations, limit, reached] : cases) {
+        WorkLimits limits;
+        limits.maximumGenerationBytes = limit;
+        m_document.setWorkLimits(limits);
+        useWorkedExample(generations);
+        if (reached)
+            EXPECT_THROW(m_document.iterate(), WorkLimitReached) << limit;
+        else
+            EXPECT_EQ(m_document.iterate(), 0) << limit;
+        EXPECT_EQ(fs::exists("Target.tmp"), !reached) << limit;
+    }
+}
+
+// Whatever ends a run early, a limit in the rewriting or the interpretation,
+// a stop or a failure of the score, leaves no work file: they would hold a
+// partial generation that nothing can use.
+TEST_F(Iterate, ARunThatEndsEarlyLeavesNoWorkFile)
+{
+    const struct
+    {
+        const char* ending;
+        std::function<void(WorkLimits&)> limit;
+    } cases[] = {
+        {"notes", [](WorkLimits& limits) { limits.maximumNotesPerRun = 1; }},
+        {"stack", [](WorkLimits& limits) { limits.maximumTurtleStackDepth = 0; }},
+        {"disk", [](WorkLimits& limits) { limits.minimumFreeDiskBytes = UINT64_MAX; }},
+        {"generation", [](WorkLimits& limits) { limits.maximumGenerationBytes = 20; }},
+    };
+    m_document.setAxiom("a");
+    m_document.setReplacementRule("a", "[ n ] n +s1 a");
+    m_document.setIterationCount(3);
+    for (const auto& [ending, limit] : cases) {
+        WorkLimits limits;
+        limit(limits);
+        m_document.setWorkLimits(limits);
+        EXPECT_THROW(m_document.iterate(), WorkLimitReached) << ending;
+        EXPECT_TRUE(fs::is_empty(m_directory.path())) << ending;
+    }
+    m_document.setWorkLimits(WorkLimits());
+
+    framework::requestCancellation();
+    EXPECT_THROW(m_document.iterate(), framework::WorkCancelled);
+    framework::clearCancellation();
+    EXPECT_TRUE(fs::is_empty(m_directory.path()));
+
+    m_score->fail(RecordingScore::NoteAdd);
+    EXPECT_ANY_THROW(m_document.iterate());
+    EXPECT_TRUE(fs::is_empty(m_directory.path()));
+}
+
+// A window whose thread runs Iterate has its events let through while a
+// long run goes on, and a stop asked for there ends the run at its next word.
+TEST_F(Iterate, AStopAskedForWhileTheWindowsEventsComeThroughEndsTheRun)
+{
+    int pumps = 0;
+    m_document.setEventPump([&pumps] {
+        ++pumps;
+        framework::requestCancellation();
+    });
+    useWorkedExample(3);
+    EXPECT_EQ(m_document.iterate(), 0);
+    EXPECT_EQ(pumps, 0) << "a short run lets no events through";
+
+    m_document.setAxiom("A");
+    m_document.setReplacementRule("A", "n A A");
+    m_document.setIterationCount(40);
+    EXPECT_THROW(m_document.iterate(), framework::WorkCancelled);
+    framework::clearCancellation();
+    EXPECT_EQ(pumps, 1);
+    EXPECT_TRUE(fs::is_empty(m_directory.path()));
 }
