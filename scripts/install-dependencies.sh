@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libxcb1-dev
     csound sox
-    locales xdg-utils
+    locales xdg-utils acl
 )
 if [ "${1:-}" = --fuzzing ]; then
     packages+=(clang-14 libclang-rt-14-dev)

@@ -91,8 +91,9 @@ TEST_F(ScoreDriverTest, MembersReachTheScoreMembersAtTheirPositions)
     score.scaleTargetToActual();
     score.scaleActualToTarget();
 
-    // no text dump, data table or other file was written by a wrong position
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_directory), fs::directory_iterator()), 2);
+    // no text dump, data table or other file was written by a wrong position:
+    // the registry is alone
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_directory), fs::directory_iterator()), 1);
 }
 
 TEST_F(ScoreDriverTest, FailedCallsAreRaisedWithCodeAndDescription)

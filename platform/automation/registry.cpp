@@ -101,17 +101,31 @@ void makeDirectories(const std::string& path)
     }
 }
 
-// An exclusive lock on a file beside the registry, held while it lives.
+// An exclusive lock on the registry file itself, made empty when missing,
+// so that no file beside it is needed. An update may put a new file in its
+// place: a lock that was taken on the file the name no longer stands for is
+// taken again on the one it stands for now.
 class RegistryLock
 {
 public:
     explicit RegistryLock(const std::string& registryPath)
     {
-        const std::string lockPath = registryPath + ".lock";
-        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            framework::throwFileException(errno, lockPath);
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        for (;;) {
+            fd_ = ::open(registryPath.c_str(), O_RDONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd_ < 0)
+                framework::throwFileException(errno, registryPath);
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            struct stat locked
+            {
+            };
+            struct stat named
+            {
+            };
+            if (::fstat(fd_, &locked) != 0 || ::stat(registryPath.c_str(), &named) != 0 ||
+                (locked.st_dev == named.st_dev && locked.st_ino == named.st_ino))
+                return;
+            ::close(fd_);
         }
     }
     ~RegistryLock() { ::close(fd_); }

@@ -17,8 +17,8 @@ struct KeyLess
 
 // The registry's class sections, kept as a text file of keys and their
 // default values. Path: MORVANE_REGISTRY, else $XDG_CONFIG_HOME/morvane/registry,
-// else ~/.config/morvane/registry. Changes are made under a lock and written
-// to a temporary file that is renamed into place, so readers never see half a file.
+// else ~/.config/morvane/registry. Changes are made under a lock on the file
+// and saved through the framework's save, so readers never see half a file.
 class Registry
 {
 public:

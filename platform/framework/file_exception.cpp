@@ -116,6 +116,12 @@ FileCause fileCauseFromErrno(int err)
 
 void throwFileException(int err, std::string fileName)
 {
+    // The process's file-size limit leaves no room just as a full disk does,
+    // yet the user should learn that the disk is not to blame.
+    if (err == EFBIG) {
+        throw FileException(FileCause::DiskFull, std::move(fileName), err,
+                            "File too large while accessing %1.");
+    }
     throw FileException(fileCauseFromErrno(err), std::move(fileName), err);
 }
 

@@ -1,7 +1,7 @@
 #include "framework/file_save.h"
 
+#include "framework/extended_attributes.h"
 #include "framework/file_exception.h"
-#include "framework/file_read.h"
 #include "framework/path_names.h"
 
 #include <algorithm>
@@ -15,34 +15,13 @@ namespace morvane::framework {
 
 namespace {
 
-constexpr mode_t kAssumedUmask = 022;
-constexpr std::uint64_t kProcessStatusLimit = 64 * 1024;
 // As many as the system itself follows in one path.
 constexpr int kMostLinksFollowed = 40;
 constexpr std::size_t kCopyPiece = 1024 * 1024;
-
-// umask() can only be read by changing it, which races with other threads
-// creating files; the kernel shows it in /proc instead.
-mode_t currentUmask()
-{
-    constexpr std::string_view key = "\nUmask:";
-    try {
-        const FileContent status = readWholeFile("/proc/self/status", kProcessStatusLimit);
-        const std::string_view text = status.text();
-        const std::size_t start = text.find(key);
-        if (start != std::string_view::npos) {
-            mode_t mask = 0;
-            for (std::size_t i = start + key.size(); i < text.size() && text[i] != '\n'; ++i) {
-                if (text[i] >= '0' && text[i] <= '7') {
-                    mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(text[i] - '0'));
-                }
-            }
-            return mask & 0777;
-        }
-    } catch (const FileException&) {
-    }
-    return kAssumedUmask;
-}
+// The scratch file of an existing target is private until it takes the
+// target's mode; one for a new file is made as the plain file would be.
+constexpr mode_t kPrivateMode = 0600;
+constexpr mode_t kCreationMode = 0666;
 
 std::string linkText(const std::string& link, const std::string& target)
 {
@@ -162,14 +141,6 @@ FileSave::FileSave(std::string target) : m_target(std::move(target))
     openScratchFile();
 }
 
-FileSave::~FileSave()
-{
-    if (!m_scratchGone) {
-        m_scratch = File();
-        ::unlink(m_scratchPath.c_str());
-    }
-}
-
 void FileSave::openScratchFile()
 {
     if (!m_inPlace) {
@@ -193,14 +164,7 @@ void FileSave::openScratchFile()
 
 int FileSave::openScratchFileIn(const std::string& directory)
 {
-    std::string path = directory + "/.morvane-save-XXXXXX";
-    const int descriptor = ::mkostemp(path.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return errno;
-    }
-    m_scratchPath = std::move(path);
-    m_scratch = File::adopt(descriptor, m_target);
-    return 0;
+    return m_scratch.open(directory, m_existing ? kPrivateMode : kCreationMode, m_target);
 }
 
 // A file renamed over the target takes its owner and group where the
@@ -213,7 +177,7 @@ void FileSave::keepOwnerOrWriteInPlace()
     struct stat scratch
     {
     };
-    const int descriptor = m_scratch.descriptor();
+    const int descriptor = m_scratch.file().descriptor();
     if (::fstat(descriptor, &scratch) != 0 ||
         ((scratch.st_uid != m_existing->st_uid || scratch.st_gid != m_existing->st_gid) &&
          ::fchown(descriptor, m_existing->st_uid, m_existing->st_gid) != 0)) {
@@ -223,6 +187,12 @@ void FileSave::keepOwnerOrWriteInPlace()
 
 void FileSave::commit()
 {
+    // Attributes go on last: writing the content or giving the file its
+    // owner would drop a file capability again.
+    if (!m_inPlace && m_existing &&
+        !copyExtendedAttributes(m_resolvedTarget, m_scratch.file().descriptor())) {
+        m_inPlace = true;
+    }
     if (m_inPlace) {
         writeTargetInPlace();
     } else {
@@ -230,25 +200,26 @@ void FileSave::commit()
     }
 }
 
-// A new file gets the permissions that creating it would give it.
+// A new file keeps the permissions that making the scratch file gave it, as
+// creating the file would have. The mode goes on after the ACL, which it
+// agrees with: the group bits of a file with an ACL are the ACL's mask.
 void FileSave::replaceTarget()
 {
-    const mode_t mode = m_existing ? m_existing->st_mode & 07777 : 0666 & ~currentUmask();
-    const int descriptor = m_scratch.descriptor();
-    if (::fchmod(descriptor, mode) != 0 || ::fsync(descriptor) != 0) {
+    const int descriptor = m_scratch.file().descriptor();
+    if ((m_existing && ::fchmod(descriptor, m_existing->st_mode & 07777) != 0) ||
+        ::fsync(descriptor) != 0) {
         throwFileException(errno, m_target);
     }
-    m_scratch.close();
-    if (::rename(m_scratchPath.c_str(), m_resolvedTarget.c_str()) != 0) {
-        throwFileException(errno, m_target);
+    if (const int error = m_scratch.replace(m_resolvedTarget); error != 0) {
+        throwFileException(error, m_target);
     }
-    m_scratchGone = true;
     syncDirectory(directoryOf(m_resolvedTarget));
 }
 
 void FileSave::writeTargetInPlace()
 {
-    const std::int64_t size = m_scratch.size();
+    File& scratch = m_scratch.file();
+    const std::int64_t size = scratch.size();
     const int descriptor = ::open(m_resolvedTarget.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         throwFileException(errno, m_target);
@@ -258,7 +229,7 @@ void FileSave::writeTargetInPlace()
     if (regular) {
         reserveRoom(target, size);
     }
-    copyContent(m_scratch, target, size);
+    copyContent(scratch, target, size);
     if (regular && (::ftruncate(descriptor, size) != 0 || ::fsync(descriptor) != 0)) {
         throwFileException(errno, m_target);
     }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "framework/file.h"
+#include "framework/file_size_signal.h"
+#include "framework/scratch_file.h"
 
 #include <optional>
 #include <string>
@@ -19,28 +21,33 @@ public:
     // directory, a directory in its place, a file the user may not write (a
     // FileException naming the target, which stays as it was). A symbolic
     // link is followed to the file it names, which is created when missing.
-    // Then opens the scratch file that takes the new content.
+    // Then opens the scratch file that takes the new content; it cannot
+    // outlive the save, even when the process is killed. Until the save
+    // ends, a write past the process's file-size limit fails as on a full
+    // disk instead of ending the process.
     explicit FileSave(std::string target);
     // Removes the scratch file.
-    ~FileSave();
+    ~FileSave() = default;
 
     FileSave(const FileSave&) = delete;
     FileSave& operator=(const FileSave&) = delete;
 
     const std::string& target() const { return m_target; }
     // The scratch file, open for reading and writing.
-    File& file() { return m_scratch; }
-    // Its path, for writers that open it by name.
-    const std::string& scratchPath() const { return m_scratchPath; }
+    File& file() { return m_scratch.file(); }
+    // A path that opens it, for writers that open it by name.
+    const std::string& scratchPath() const { return m_scratch.path(); }
 
     // Makes the scratch file's content the target's. Usually the scratch
-    // file, flushed to the disk and given the target's mode, owner and group,
-    // is renamed over the target. Where a rename would change which file the
-    // name stands for (a file with several hard links, a directory where no
-    // new file can be made, an owner or group that cannot be kept, a device),
-    // the complete content is copied into the target in place instead, after
-    // room for it has been reserved. A failure is a FileException naming the
-    // target; the target is then as it was.
+    // file, flushed to the disk and given the target's mode, owner, group
+    // and extended attributes (its ACL among them), is renamed over the
+    // target. Where a rename would change which file the name stands for or
+    // what it lets whom do (a file with several hard links, a directory
+    // where no new file can be made, an owner, group or extended attribute
+    // that cannot be kept, a device), the complete content is copied into
+    // the target in place instead, after room for it has been reserved. A
+    // failure is a FileException naming the target; the target is then as
+    // it was.
     void commit();
 
 private:
@@ -51,14 +58,14 @@ private:
     void replaceTarget();
     void writeTargetInPlace();
 
+    // First made, last gone: it covers every write of the save.
+    FileSizeSignalHold m_fileSizeSignalHold;
     std::string m_target;
     // The file the target's links end at; the target itself when it is no link.
     std::string m_resolvedTarget;
     std::optional<struct stat> m_existing;
     bool m_inPlace = false;
-    std::string m_scratchPath;
-    File m_scratch;
-    bool m_scratchGone = false;
+    ScratchFile m_scratch;
 };
 
 // Saves bytes as the whole content of the file at path through FileSave.

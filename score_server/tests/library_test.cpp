@@ -231,12 +231,15 @@ TEST_F(PalveroLibrary, TheRegistrationToolSaysWhenItDidNotRegister)
 {
     const fs::path folder = directory_ / "folder";
     fs::create_directory(folder);
+    const std::string lost = "morvane-register: Disk full while accessing standard output.\n";
     const struct
     {
         std::string registry;
         std::string arguments;
         int status;
         std::string output;
+        // Where standard output goes, when not to the test with standard error.
+        std::string outputTo = "";
     } cases[] = {
         {registryPath_, "PALVERO.DLL", 0, "morvane-register: PALVERO.DLL registered.\n"},
         {registryPath_, "NOSUCH.DLL", 1,
@@ -246,13 +249,18 @@ TEST_F(PalveroLibrary, TheRegistrationToolSaysWhenItDidNotRegister)
              " was denied.\n"},
         {registryPath_, "", 2, "usage: morvane-register LIBRARY\n"},
         {registryPath_, "PALVERO.DLL SECOND.DLL", 2, "usage: morvane-register LIBRARY\n"},
+        {registryPath_, "--help", 0, "usage: morvane-register LIBRARY\n"},
+        {registryPath_, "-h", 0, "usage: morvane-register LIBRARY\n"},
+        {registryPath_, "PALVERO.DLL", 1, lost, "/dev/full"},
+        {registryPath_, "--help", 1, lost, "/dev/full"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.registry + " " + c.arguments);
+        SCOPED_TRACE(c.registry + " " + c.arguments + " >" + c.outputTo);
         int status = -1;
-        const std::string output = run("MORVANE_REGISTRY='" + c.registry + "' '" + binDirectory() +
-                                           "/morvane-register' " + c.arguments + " 2>&1",
-                                       &status);
+        const std::string output =
+            run("MORVANE_REGISTRY='" + c.registry + "' '" + binDirectory() + "/morvane-register' " +
+                    c.arguments + " 2>&1" + (c.outputTo.empty() ? "" : " >" + c.outputTo),
+                &status);
         EXPECT_EQ(status, c.status);
         EXPECT_TRUE(output.starts_with(c.output)) << output;
     }

@@ -3,6 +3,7 @@
 
 #include "automation/script_host/interpreter.h"
 #include "framework/file_read.h"
+#include "framework/standard_output.h"
 
 #include <exception>
 #include <iostream>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int CannotRun = 2;
+constexpr std::string_view Program = "morvane-script";
 
 // The most that a script file read from a pipe or a device may hold.
 constexpr std::uint64_t ScriptStreamLimit = 256 * morvane::framework::kMebibyte;
@@ -20,9 +22,9 @@ constexpr std::string_view Usage =
     "usage: morvane-script FILE\n"
     "       morvane-script -        (the script from standard input)\n"
     "Runs a script against automation objects. Exit status: 0 when every line\n"
-    "ran, 1 after a syntax error or a failed statement (unknown objects and\n"
-    "members, failed calls), 2 for a wrong command line or a script file that\n"
-    "cannot be read.\n";
+    "ran, 1 after a syntax error, a failed statement (unknown objects and\n"
+    "members, failed calls) or output that could not be written, 2 for a\n"
+    "wrong command line or a script file that cannot be read.\n";
 
 // Reads the bytes of a file read whole, in place.
 class HeldBytes : public std::streambuf
@@ -35,15 +37,8 @@ public:
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+int runScript(const std::string& path)
 {
-    if (argc != 2) {
-        std::cerr << Usage;
-        return CannotRun;
-    }
-    const std::string path = argv[1];
     morvane::framework::FileContent script;
     try {
         if (path != "-")
@@ -64,4 +59,24 @@ int main(int argc, char** argv)
         std::cerr << "morvane-script: " << error.what() << '\n';
         return morvane::script::Interpreter::ScriptFailed;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << Usage;
+        return CannotRun;
+    }
+    morvane::framework::CheckedStandardOutput output(Program);
+    const std::string argument = argv[1];
+    int status = 0;
+    if (argument == "--help" || argument == "-h")
+        std::cout << Usage;
+    else
+        status = runScript(argument);
+    if (!output.finish())
+        return morvane::script::Interpreter::ScriptFailed;
+    return status;
 }

@@ -1,11 +1,18 @@
 #include "automation/registry.h"
 #include "automation/server_registration.h"
+#include "framework/file_exception.h"
 #include "framework/tests/saved_through_file_save.h"
+#include "framework/tests/unprivileged_run.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace morvane::automation;
 
@@ -36,18 +43,85 @@ TEST_F(RegistryTest, MissingFileIsEmptyAndUpdatesCreateIt)
     registry.update([](Registry::Entries& entries) { entries["A\\B"] = "value with\ttab and %"; });
     EXPECT_EQ(registry.value("a\\b"), "value with\ttab and %");
     EXPECT_FALSE(registry.value("A"));
+    // Nothing beside it: the lock is taken on the registry itself.
+    EXPECT_EQ(morvane::framework::test_support::directoryEntries(directory_ / "sub"),
+              std::set<std::string>{"registry"});
 }
 
 TEST_F(RegistryTest, UpdatesGoThroughTheFrameworksSave)
 {
     std::filesystem::create_directories(directory_);
     const std::filesystem::path file = directory_ / "registry";
-    // The lock beside the registry is made once and stays.
-    std::ofstream(file.string() + ".lock");
     Registry registry(file.string());
     morvane::framework::test_support::expectSavedThroughFileSave(
         file, [&] { registry.update([](Registry::Entries& entries) { entries["A"] = "B"; }); });
     EXPECT_EQ(registry.value("A"), "B");
+}
+
+TEST_F(RegistryTest, AFolderWhereNoFileCanBeMadeIsWrittenInPlace)
+{
+    const std::filesystem::path folder = directory_ / "locked";
+    const std::string file = (folder / "registry").string();
+    std::filesystem::create_directories(folder);
+    Registry(file).update([](Registry::Entries& entries) { entries["A"] = "1"; });
+    std::filesystem::permissions(file, std::filesystem::perms(0666));
+    std::filesystem::permissions(folder, std::filesystem::perms(0555));
+    const auto inodeOf = [&file] {
+        struct stat status
+        {
+        };
+        ::stat(file.c_str(), &status);
+        return status.st_ino;
+    };
+    const ino_t inode = inodeOf();
+
+    const std::optional<int> result = morvane::framework::test_support::runUnprivileged([&file] {
+        try {
+            Registry(file).update([](Registry::Entries& entries) { entries["B"] = "2"; });
+            return 0;
+        } catch (const morvane::framework::FileException& failure) {
+            return static_cast<int>(failure.cause());
+        }
+    });
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    ASSERT_TRUE(result) << "no unprivileged user to register as";
+    EXPECT_EQ(*result, 0);
+    EXPECT_EQ(Registry(file).value("A"), "1");
+    EXPECT_EQ(Registry(file).value("B"), "2");
+    EXPECT_EQ(morvane::framework::test_support::directoryEntries(folder),
+              std::set<std::string>{"registry"});
+    EXPECT_EQ(inodeOf(), inode);
+}
+
+// Each update reads, changes and writes the whole file under the lock: no
+// process loses what another wrote in between.
+TEST_F(RegistryTest, UpdatesFromSeveralProcessesAtOnceLoseNothing)
+{
+    constexpr int Processes = 4;
+    constexpr int UpdatesEach = 10;
+    std::vector<pid_t> children;
+    for (int process = 0; process < Processes; ++process) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            Registry registry(path());
+            for (int update = 0; update < UpdatesEach; ++update) {
+                const std::string key = std::to_string(process) + "\\" + std::to_string(update);
+                try {
+                    registry.update([&key](Registry::Entries& entries) { entries[key] = "x"; });
+                } catch (...) {
+                    ::_exit(1);
+                }
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(Registry(path()).load().size(), std::size_t{Processes * UpdatesEach});
 }
 
 TEST_F(RegistryTest, ServerRegistrationKeepsForeignNamesAndRewritesTheRest)

@@ -2,33 +2,32 @@
 // loading it by module name (for example PALVERO.DLL) and calling its
 // DllRegisterServer. Exits with 0 when the library registered its classes,
 // 1 when it did not (the library cannot be found, or the registry cannot be
-// written), 2 for a wrong command line.
+// written) or when its report cannot be written, 2 for a wrong command line.
 
 #include "automation/dispatch_driver.h"
 #include "automation/object_creation.h"
 #include "automation/server_registration.h"
+#include "framework/standard_output.h"
 
 #include <cstdio>
+#include <iostream>
 #include <optional>
+#include <string_view>
 
 namespace {
 
 constexpr int NotRegistered = 1;
 constexpr int Usage = 2;
+constexpr std::string_view Program = "morvane-register";
 
-} // namespace
+constexpr const char* UsageText =
+    "usage: morvane-register LIBRARY\n"
+    "Registers the automation classes of a server library, for example\n"
+    "PALVERO.DLL. Exit status: 0 registered, 1 not registered, 2 usage.\n";
 
-int main(int argc, char** argv)
+int registerLibrary(const char* library)
 {
     using namespace morvane::automation;
-    if (argc != 2) {
-        std::fprintf(stderr,
-                     "usage: morvane-register LIBRARY\n"
-                     "Registers the automation classes of a server library, for example\n"
-                     "PALVERO.DLL. Exit status: 0 registered, 1 not registered, 2 usage.\n");
-        return Usage;
-    }
-    const char* library = argv[1];
     takeRegistrationFailure();
     const HResult result = registerServerLibrary(library);
     if (!succeeded(result)) {
@@ -42,6 +41,28 @@ int main(int argc, char** argv)
                      failure->message().c_str());
         return NotRegistered;
     }
-    std::fprintf(stderr, "morvane-register: %s registered.\n", library);
+    std::cout << "morvane-register: " << library << " registered.\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fputs(UsageText, stderr);
+        return Usage;
+    }
+    morvane::framework::CheckedStandardOutput output(Program);
+    const std::string_view argument = argv[1];
+    int status = 0;
+    if (argument == "--help" || argument == "-h") {
+        std::cout << UsageText;
+    } else {
+        status = registerLibrary(argv[1]);
+    }
+    if (!output.finish()) {
+        return NotRegistered;
+    }
+    return status;
 }

@@ -83,14 +83,27 @@ TEST(FileCauseFromErrno, MapsSystemErrorsToCauses)
 
 TEST(ThrowFileException, KeepsCauseNameAndSystemError)
 {
-    try {
-        throwFileException(ENOSPC, "/mnt/full/score.sco");
-        FAIL() << "nothing was thrown";
-    } catch (const FileException& exception) {
-        EXPECT_EQ(exception.cause(), FileCause::DiskFull);
-        EXPECT_EQ(exception.fileName(), "/mnt/full/score.sco");
-        EXPECT_EQ(exception.osError(), ENOSPC);
-        EXPECT_EQ(exception.message(), "Disk full while accessing /mnt/full/score.sco.");
+    const struct
+    {
+        int error;
+        FileCause cause;
+        const char* message;
+    } cases[] = {
+        {ENOSPC, FileCause::DiskFull, "Disk full while accessing /mnt/full/score.sco."},
+        // The file-size limit leaves no room as a full disk does, and says so.
+        {EFBIG, FileCause::DiskFull, "File too large while accessing /mnt/full/score.sco."},
+        {EACCES, FileCause::AccessDenied, "Access to /mnt/full/score.sco was denied."},
+    };
+    for (const auto& c : cases) {
+        try {
+            throwFileException(c.error, "/mnt/full/score.sco");
+            ADD_FAILURE() << "nothing was thrown";
+        } catch (const FileException& exception) {
+            EXPECT_EQ(exception.cause(), c.cause);
+            EXPECT_EQ(exception.fileName(), "/mnt/full/score.sco");
+            EXPECT_EQ(exception.osError(), c.error);
+            EXPECT_EQ(exception.message(), c.message);
+        }
     }
 }
 

@@ -319,7 +319,9 @@ TEST(FileSave, DestinationChangesOnlyOnCommit)
     EXPECT_EQ(replacement.target(), path);
     replacement.file().write("new content", 11);
     EXPECT_EQ(wholeFileText(path), "old");
-    EXPECT_EQ(entryCount(directory.path()), 2u);
+    // The scratch file has no name that could be left behind.
+    EXPECT_EQ(entryCount(directory.path()), 1u);
+    EXPECT_EQ(wholeFileText(replacement.scratchPath()), "new content");
     replacement.commit();
     EXPECT_EQ(wholeFileText(path), "new content");
     EXPECT_EQ(entryCount(directory.path()), 1u);

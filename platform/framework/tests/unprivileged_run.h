@@ -1,5 +1,6 @@
-// Runs work as a user whom file permissions bind: this one, or "nobody" in a
-// child process when the tests run as root, whom no permission stops.
+// Runs work as a user whom file permissions bind: this one, or "nobody" (or
+// the user named) in a child process when the tests run as root, whom no
+// permission stops.
 #pragma once
 
 #include <functional>
@@ -12,15 +13,16 @@
 namespace morvane::framework::test_support {
 
 // Gives work's result (0 to 125), or nothing when there is no such user.
-inline std::optional<int> runUnprivileged(const std::function<int()>& work)
+inline std::optional<int> runUnprivileged(const std::function<int()>& work,
+                                          const char* userName = "nobody")
 {
     if (::geteuid() != 0)
         return work();
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr)
+    const passwd* account = ::getpwnam(userName);
+    if (account == nullptr)
         return std::nullopt;
-    const uid_t user = nobody->pw_uid;
-    const gid_t group = nobody->pw_gid;
+    const uid_t user = account->pw_uid;
+    const gid_t group = account->pw_gid;
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 ||

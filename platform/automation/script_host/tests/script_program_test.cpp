@@ -31,12 +31,15 @@ void writeFile(const std::string& path, const std::string& text)
 }
 
 // Runs morvane-script with `arguments` (already quoted for the shell), an
-// empty registry in the temporary directory, and its output kept in files there.
-ProgramRun runProgram(const TemporaryDirectory& directory, const std::string& arguments)
+// empty registry in the temporary directory, and its output kept in files
+// there, or its standard output sent to `outputTo`.
+ProgramRun runProgram(const TemporaryDirectory& directory, const std::string& arguments,
+                      const std::string& outputTo = "")
 {
+    const std::string output = outputTo.empty() ? directory.file("stdout") : outputTo;
     const std::string command = "MORVANE_REGISTRY='" + directory.file("registry") + "' '" +
-                                MORVANE_SCRIPT_PROGRAM + "' " + arguments + " >'" +
-                                directory.file("stdout") + "' 2>'" + directory.file("stderr") + "'";
+                                MORVANE_SCRIPT_PROGRAM + "' " + arguments + " >'" + output +
+                                "' 2>'" + directory.file("stderr") + "'";
     const int status = std::system(command.c_str());
     ProgramRun run;
     if (status != -1 && WIFEXITED(status))
@@ -151,5 +154,37 @@ TEST(ScriptProgram, DeeplyNestedScriptsEndWithASyntaxError)
         const ProgramRun run = runProgram(directory, "'" + directory.file("nested.vbs") + "'");
         EXPECT_GT(run.status, 0) << c.error;
         EXPECT_EQ(run.errors, c.error);
+    }
+}
+
+TEST(ScriptProgram, HelpAndOutputThatCannotBeWritten)
+{
+    TemporaryDirectory directory;
+    writeFile(directory.file("echo.vbs"), "Echo \"hello\"\n");
+    writeFile(directory.file("quiet.vbs"), "x = 1\n");
+    const std::string lost = "morvane-script: Disk full while accessing standard output.\n";
+    const struct
+    {
+        std::string arguments;
+        std::string outputTo;
+        int status;
+        bool usage;
+        std::string errors;
+    } cases[] = {
+        {"--help", "", 0, true, ""},
+        {"-h", "", 0, true, ""},
+        {"--help", "/dev/full", 1, false, lost},
+        {"'" + directory.file("echo.vbs") + "'", "/dev/full", 1, false, lost},
+        {"- <'" + directory.file("echo.vbs") + "'", "/dev/full", 1, false, lost},
+        // Nothing to write, nothing lost.
+        {"'" + directory.file("quiet.vbs") + "'", "/dev/full", 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments + " >" + c.outputTo);
+        std::filesystem::remove(directory.file("stdout"));
+        const ProgramRun run = runProgram(directory, c.arguments, c.outputTo);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.output.starts_with("usage: morvane-script FILE\n"), c.usage) << run.output;
+        EXPECT_EQ(run.errors, c.errors);
     }
 }
