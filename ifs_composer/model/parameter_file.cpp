@@ -21,17 +21,6 @@ constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerMinute = 60;
 constexpr const char* kCoefficientNames[] = {"a", "b", "c", "d", "e", "f"};
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // Reads the file line by line; each value names the field it is read for,
 // so that a failure says which line and field it met. A name is a callable
 // that gives the field's name, made only when a message needs it.
@@ -45,7 +34,8 @@ public:
 
     template <typename Name> double nextDouble(const Name& name)
     {
-        return numberOf(nextLine(name), name);
+        nextLine(name);
+        return numberOf(name);
     }
 
     template <typename Name> std::int32_t nextLong(const Name& name)
@@ -64,7 +54,7 @@ public:
         if (const std::optional<double> days = parseTimeOfDay(line)) {
             return *days;
         }
-        return numberOf(line, name);
+        return numberOf(name);
     }
 
     // The error for the value of the line read last: its text, the line and
@@ -72,8 +62,9 @@ public:
     template <typename Name>
     RuntimeError valueError(ErrorNumber number, const std::string& what, const Name& name) const
     {
-        return RuntimeError(number).withDetail(quotedText(m_line) + " in line " + lineText() + " " +
-                                               what + " (" + name() + ").");
+        return RuntimeError(number).withDetail(quotedText(m_line) + " in line " +
+                                               std::to_string(m_lineNumber) + " " + what + " (" +
+                                               name() + ").");
     }
 
 private:
@@ -95,9 +86,10 @@ private:
         return line;
     }
 
-    template <typename Name> double numberOf(std::string_view line, const Name& name) const
+    // The number on the line read last.
+    template <typename Name> double numberOf(const Name& name) const
     {
-        const std::optional<double> value = framework::parseDouble(line);
+        const std::optional<double> value = framework::parseDouble(m_line);
         if (!value) {
             throw valueError(ErrorNumber::TypeMismatch, "is not a number", name);
         }
@@ -106,7 +98,8 @@ private:
 
     template <typename Whole, typename Name> Whole wholeNumberOf(const Name& name)
     {
-        const double value = numberOf(nextLine(name), name);
+        nextLine(name);
+        const double value = numberOf(name);
         try {
             if constexpr (std::is_same_v<Whole, std::int16_t>) {
                 return toInteger(value);
@@ -121,8 +114,6 @@ private:
                              name);
         }
     }
-
-    std::string lineText() const { return std::to_string(m_lineNumber); }
 
     // "h:mm" or "h:mm:ss", 24-hour, or 12-hour with "AM" or "PM" after it.
     static std::optional<double> parseTimeOfDay(std::string_view line)
@@ -171,6 +162,17 @@ private:
         }
         const int seconds = hours * kSecondsPerHour + parts[1] * kSecondsPerMinute + parts[2];
         return seconds / kSecondsPerDay;
+    }
+
+    static std::string_view trimmed(std::string_view text)
+    {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+            text.remove_suffix(1);
+        }
+        return text;
     }
 
     std::string_view m_text;
@@ -252,8 +254,9 @@ ParameterSet parseParameterFile(std::string_view text)
     if (mapCount < 1) {
         throw reader.valueError(ErrorNumber::SubscriptOutOfRange, "is below 1", mapCountName);
     }
-    ParameterSet parameters{
-        .operators = addingPlace("line 1 (the number of maps)", [mapCount] { return IfsOperators(mapCount); })};
+    ParameterSet parameters{.operators = addingPlace("line 1 (the number of maps)", [mapCount] {
+                                return IfsOperators(mapCount);
+                            })};
     IfsOperators& operators = parameters.operators;
     for (std::int32_t map = 1; map <= mapCount; ++map) {
         for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
