@@ -142,6 +142,8 @@ void CTranslatorDlg::buildControls()
     const auto button = [this](const char* text, int id, void (CTranslatorDlg::*command)()) {
         auto* pushButton = named(new QPushButton(text, this), id);
         pushButton->setAutoDefault(false);
+        // The style's margin on either side of the caption, as every dialog has.
+        pushButton->setMinimumWidth(framework::sizeForText(*pushButton).width());
         connect(pushButton, &QPushButton::clicked, this,
                 [this, command] { runCommand([this, command] { (this->*command)(); }); });
         return pushButton;

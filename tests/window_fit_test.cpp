@@ -10,6 +10,7 @@
 #include "automation/ref.h"
 #include "brevok_dialog.h"
 #include "brevokic.h"
+#include "framework/tests/temporary_directory.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/modal_runner.h"
@@ -37,16 +38,25 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableWidget>
+#include <QTreeView>
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,8 +73,6 @@ constexpr const char* WidestNumber = "-1.23456789012345e-308";
 // A one-line edit draws its text two pixels inside its contents on each
 // side and keeps one for the cursor.
 constexpr int LineEditMargins = 2 * 2 + 1;
-// A caption this close to a button's edge looks cut.
-constexpr int ButtonCaptionClearance = 2;
 // The window frame puts an icon and three buttons beside the title.
 constexpr int TitleBarRoomInLines = 6;
 
@@ -213,7 +221,9 @@ private:
             option.features |= QStyleOptionButton::AutoDefaultButton;
         const QRect contents =
             button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
-        checkFits(button, button.text(), contents.size(), ButtonCaptionClearance);
+        // The style's margin keeps a caption off the button's edges.
+        checkFits(button, button.text(), contents.size(),
+                  button.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &button));
     }
 
     void checkIndicatorButton(const QAbstractButton& button, QStyle::SubElement contentsElement)
@@ -300,11 +310,20 @@ private:
     {
         const int margin =
             table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
-        for (int row = 0; row < table.rowCount(); ++row)
-            for (int column = 0; column < table.columnCount(); ++column)
+        int columnsWidth = 0;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            columnsWidth += table.columnWidth(column);
+            for (int row = 0; row < table.rowCount(); ++row)
                 if (const QTableWidgetItem* cell = table.item(row, column))
                     checkFits(table, cell->text(),
                               QSize(table.columnWidth(column) - 2 * margin, table.rowHeight(row)));
+        }
+        // Only a window as wide as the screen leaves its grid to scroll.
+        const bool screenWide =
+            table.window()->frameGeometry().width() >= table.screen()->availableGeometry().width();
+        if (columnsWidth > table.viewport()->width() && !screenWide)
+            fault(table, "columns " + std::to_string(columnsWidth) + " wide reach past the " +
+                             std::to_string(table.viewport()->width()) + " of the grid");
     }
 
     void checkOverlaps()
@@ -359,6 +378,71 @@ void checkWindow(QWidget& window, const std::vector<std::pair<QString, QString>>
     window.hide();
     for (const std::string& fault : check.faults())
         ADD_FAILURE() << fault;
+}
+
+// Lets events run until the view lists `count` files of its folder and the
+// fitting that follows has run; false when they never come.
+bool waitUntilListed(const QTreeView& view, int count)
+{
+    constexpr auto Patience = std::chrono::seconds(10);
+    const QDeadlineTimer deadline(Patience);
+    while (view.model()->rowCount(view.rootIndex()) < count) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Opens the file dialog over a folder of files of several sizes and types
+// and checks, once they are listed, that its detail view shows each size,
+// type and date whole, that its columns fit inside the view, and that the
+// side bar shows its places whole.
+void checkFileDialog()
+{
+    framework::test_support::TemporaryDirectory folder;
+    const struct
+    {
+        const char* name;
+        std::size_t size;
+    } files[] = {{"duet.mid", 744}, {"fern.ads", 1048565}, {"notes.txt", 12}, {"fern.vsk", 380}};
+    for (const auto& file : files)
+        std::ofstream(folder.file(file.name)) << std::string(file.size, 'x');
+    framework::QtUiServices services;
+    const framework::ScopedModalRunner checking([&](QDialog& dialog) {
+        dialog.show();
+        checkTitle(dialog);
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (view == nullptr) {
+            ADD_FAILURE() << "the file dialog has no detail view";
+            return static_cast<int>(QDialog::Rejected);
+        }
+        if (!waitUntilListed(*view, static_cast<int>(std::size(files))))
+            ADD_FAILURE() << "the files were never listed";
+        const QHeaderView& header = *view->header();
+        const int margin =
+            view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            for (int column = 1; column < header.count(); ++column) {
+                const QString text =
+                    view->model()->index(row, column, view->rootIndex()).data().toString();
+                const int needed = view->fontMetrics().horizontalAdvance(text) + 2 * margin;
+                EXPECT_LE(needed, header.sectionSize(column)) << text.toStdString();
+            }
+        }
+        EXPECT_LE(header.length(), view->viewport()->width()) << "the columns reach past the view";
+        if (const auto* sideBar = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+            EXPECT_LE(sideBar->sizeHintForColumn(0), sideBar->viewport()->width())
+                << "the side bar cuts its places";
+        }
+        return static_cast<int>(QDialog::Rejected);
+    });
+    framework::FileDialogRequest request;
+    request.filter = "All files (*.*)|*.*||";
+    request.initialName = folder.file("*.vsk");
+    services.fileDialog(request);
 }
 
 // Runs the checks on a modal window while it is open.
@@ -541,6 +625,28 @@ const WindowCase Windows[] = {
          vesk::FormMarkovParameters form(programs.vesk(), nullptr);
          checkWindow(form, {});
      }},
+    {"VeskHutchinsonOperatorAfterALongEntry",
+     [](Programs& programs) {
+         vesk::FormHutchinsonParameters form(programs.vesk(), nullptr);
+         {
+             const framework::ScopedModalRunner answering([](QDialog& dialog) {
+                 dynamic_cast<QInputDialog&>(dialog).setTextValue("99999999999.123456 metres");
+                 return static_cast<int>(QDialog::Accepted);
+             });
+             form.grid().setCurrentCell(2, 3);
+             form.grid().editCurrentCell();
+         }
+         checkWindow(form, {});
+     }},
+    {"VeskMarkovOperatorAfterNormalize",
+     [](Programs& programs) {
+         for (int row = 1; row <= 3; ++row)
+             for (int column = 1; column <= 3; ++column)
+                 programs.vesk().setMarkov(column, row, 1.0);
+         vesk::FormMarkovParameters form(programs.vesk(), nullptr);
+         form.findChild<QPushButton*>(QStringLiteral("CommandNormalize"))->click();
+         checkWindow(form, {});
+     }},
     {"VeskMusicParameters",
      [](Programs& programs) {
          vesk::FormMusicParameters form(programs.vesk().sound(), nullptr);
@@ -554,6 +660,7 @@ const WindowCase Windows[] = {
          const auto checking = checkWhileModal();
          form.grid().editCurrentCell();
      }},
+    {"FileDialog", [](Programs&) { checkFileDialog(); }},
     {"RenderWindow",
      [](Programs&) {
          render_window::RenderWindow window({"song.wav", -1, {"csound", "song.orc", "song.sco"}});

@@ -28,6 +28,7 @@ FormHutchinsonParameters::FormHutchinsonParameters(ClassVesk& vesk, QWidget* par
     QPushButton* remove = addButton("CommandDeleteTransformation", "&Delete transformation",
                                     QRect(2160, 4200, 1932, 372));
     layOut(QRect(2520, 1320, 7284, 4704));
+    followColumnsOf(*m_grid);
 
     connect(add, &QPushButton::clicked, this, &FormHutchinsonParameters::addTransformation);
     connect(remove, &QPushButton::clicked, this, &FormHutchinsonParameters::deleteTransformation);

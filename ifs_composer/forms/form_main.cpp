@@ -353,9 +353,13 @@ void FormMain::commandSave()
 
 void FormMain::commandSaveAs()
 {
-    if (const std::optional<std::string> name = askFilename(true)) {
-        vesk().fileSaveAs(*name);
-    }
+    saveUnderChosenName();
+}
+
+bool FormMain::saveUnderChosenName()
+{
+    const std::optional<std::string> name = askFilename(true);
+    return name && vesk().fileSaveAs(*name) == 0;
 }
 
 void FormMain::commandPrint()
@@ -425,6 +429,11 @@ void FormMain::commandStopIterating()
 void FormMain::commandRender()
 {
     if (m_rendering) {
+        return;
+    }
+    // The sound files are named after the model's file: a model never saved
+    // is saved under a name first. Cancel renders nothing.
+    if (vesk().filename().empty() && !saveUnderChosenName()) {
         return;
     }
     m_stopFlag = kStop;

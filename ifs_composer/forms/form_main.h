@@ -81,6 +81,9 @@ private:
     void commandPlay();
 
     std::optional<std::string> askFilename(bool save);
+    // Asks for a name with the save dialog and saves the model under it;
+    // false after Cancel or a failed save, which the model reported.
+    bool saveUnderChosenName();
     void showProgress(const Progress& progress);
     void updateCommands();
     void exitWhenRequestedAndIdle();

@@ -29,6 +29,7 @@ FormMarkovParameters::FormMarkovParameters(ClassVesk& vesk, QWidget* parent)
     QPushButton* normalise =
         addButton("CommandNormalize", "&Normalize", QRect(3000, 4200, 1332, 372));
     layOut(QRect(912, 1236, 5772, 4704));
+    followColumnsOf(*m_grid);
 
     connect(row, &QPushButton::clicked, this, &FormMarkovParameters::setRowToUnity);
     connect(all, &QPushButton::clicked, this, &FormMarkovParameters::setAllToUnity);

@@ -3,6 +3,7 @@
 #include "framework/number_text.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/text_fit.h"
+#include "ifs_composer/model/additive_synthesis.h"
 #include "ifs_composer/model/class_sound.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "ifs_composer/model/runtime_numbers.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <optional>
+#include <string>
 
 namespace morvane::vesk {
 
@@ -22,43 +24,67 @@ using framework::WidestNumberText;
 constexpr int kTextBoxWidth = 1812;
 constexpr int kTextBoxHeight = 288;
 
-// The box's number, or nothing after reporting the error and giving the
-// box the focus.
-std::optional<double> numberIn(QLineEdit& box)
-{
-    const std::optional<double> value = framework::parseDouble(framework::fromQString(box.text()));
-    if (!value) {
-        reportError(RuntimeError(ErrorNumber::TypeMismatch));
-        box.setFocus();
-    }
-    return value;
-}
+constexpr const char* kDurationLabel = "Total duration in seconds";
+constexpr const char* kTimeStepsLabel = "Number of time steps";
+constexpr const char* kPitchStepsLabel = "Number of pitch steps";
 
-std::optional<std::int32_t> longIn(QLineEdit& box)
+// What a box takes: a number above 0 (a duration) or a whole number from 1
+// (a count), up to the maximum.
+struct Range
 {
-    const std::optional<double> value = numberIn(box);
-    if (!value) {
-        return std::nullopt;
+    bool whole;
+    double maximum;
+
+    bool contains(double value) const
+    {
+        return whole ? value >= 1.0 && value <= maximum : value > 0.0 && value <= maximum;
     }
-    try {
-        return toLong(*value);
-    } catch (const RuntimeError& error) {
-        reportError(error);
-        box.setFocus();
-        return std::nullopt;
+
+    std::string text() const
+    {
+        return whole ? "a whole number from 1 to " + plainNumberText(maximum)
+                     : "a number greater than 0 and at most " + plainNumberText(maximum);
     }
+};
+
+const Range kDurationRange{.whole = false, .maximum = ClassSound::kMaximumDurationSeconds};
+const Range kTimeStepRange{.whole = true, .maximum = kMaximumTimeStepCount};
+const Range kPitchStepRange{.whole = true, .maximum = ClassSound::kMaximumPitchStepCount};
+
+// The box's value, rounded when the range is of whole numbers; nothing
+// after telling the user what the box takes and giving it the focus.
+std::optional<double> valueIn(QLineEdit& box, const char* label, const Range& range)
+{
+    const std::string text = framework::fromQString(box.text());
+    const std::optional<double> number = framework::parseDouble(text);
+    std::optional<double> value;
+    if (number) {
+        value = range.whole ? roundHalfEven(*number) : *number;
+    }
+    if (value && range.contains(*value)) {
+        return value;
+    }
+    const std::string requirement = "Enter " + range.text() + ".";
+    if (number) {
+        reportError(RuntimeError(ErrorNumber::Overflow,
+                                 std::string(label) + ": " + quotedText(text) + " is out of range.")
+                        .withDetail(requirement));
+    } else {
+        reportError(RuntimeError(ErrorNumber::TypeMismatch)
+                        .withDetail(std::string(label) + ": " + quotedText(text) +
+                                    " is not a number. " + requirement));
+    }
+    box.setFocus();
+    return std::nullopt;
 }
 
 } // namespace
 
 FormMusicParameters::FormMusicParameters(ClassSound& sound, QWidget* parent)
     : ParameterWindow("Music Parameters", parent), m_sound(sound),
-      m_durationSeconds(
-          addTextBox("TextDurationSeconds", "Total duration in seconds", 120, WidestNumberText)),
-      m_timeStepCount(
-          addTextBox("TextTimeStepCount", "Number of time steps", 480, WidestInt32Text)),
-      m_pitchStepCount(
-          addTextBox("TextPitchStepCount", "Number of pitch steps", 840, WidestInt32Text))
+      m_durationSeconds(addTextBox("TextDurationSeconds", kDurationLabel, 120, WidestNumberText)),
+      m_timeStepCount(addTextBox("TextTimeStepCount", kTimeStepsLabel, 480, WidestInt32Text)),
+      m_pitchStepCount(addTextBox("TextPitchStepCount", kPitchStepsLabel, 840, WidestInt32Text))
 {
     setObjectName(QStringLiteral("FormMusicParameters"));
     QPushButton* ok = addButton("CommandOK", "&OK", QRect(2040, 1320, 852, 372));
@@ -89,22 +115,28 @@ QLineEdit* FormMusicParameters::addTextBox(const char* objectName, const char* l
 
 void FormMusicParameters::accept()
 {
-    const std::optional<double> duration = numberIn(*m_durationSeconds);
+    const std::optional<double> duration =
+        valueIn(*m_durationSeconds, kDurationLabel, kDurationRange);
     if (!duration) {
         return;
     }
-    const std::optional<std::int32_t> timeSteps = longIn(*m_timeStepCount);
+    const std::optional<double> timeSteps =
+        valueIn(*m_timeStepCount, kTimeStepsLabel, kTimeStepRange);
     if (!timeSteps) {
         return;
     }
-    const std::optional<std::int32_t> pitchSteps = longIn(*m_pitchStepCount);
+    const std::optional<double> pitchSteps =
+        valueIn(*m_pitchStepCount, kPitchStepsLabel, kPitchStepRange);
     if (!pitchSteps) {
         return;
     }
-    const std::int32_t failure =
-        runReportingErrors([&] { m_sound.setStepCounts(*timeSteps, *pitchSteps); });
+    // Only the grid's memory can still fail.
+    const std::int32_t failure = runReportingErrors([&] {
+        m_sound.setStepCounts(static_cast<std::int32_t>(*timeSteps),
+                              static_cast<std::int32_t>(*pitchSteps));
+    });
     if (failure != 0) {
-        m_timeStepCount->setFocus();
+        m_pitchStepCount->setFocus();
         return;
     }
     m_sound.setDurationSeconds(*duration);

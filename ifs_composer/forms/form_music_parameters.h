@@ -17,9 +17,12 @@ class FormMusicParameters : public ParameterWindow
 public:
     FormMusicParameters(ClassSound& sound, QWidget* parent);
 
-    // Takes the three boxes into the sound and closes the window; a box
-    // that does not hold a fitting number is reported, gets the focus, and
-    // nothing changes.
+    // Takes the three boxes into the sound and closes the window. A box
+    // that does not hold a number in its range (a duration above 0 and up
+    // to ClassSound::kMaximumDurationSeconds, time steps up to the most
+    // that render, pitch steps up to ClassSound::kMaximumPitchStepCount) is
+    // reported with its label and its range, gets the focus, and nothing
+    // changes.
     void accept() override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +31,12 @@ std::string askNewValue(QWidget* parent, const std::string& defaultText)
         return {};
     }
     return framework::fromQString(dialog.textValue());
+}
+
+// A heading's text without the blank in front of a number.
+std::string headingText(const std::string& text)
+{
+    return text.starts_with(' ') ? text.substr(1) : text;
 }
 
 } // namespace
@@ -99,6 +106,17 @@ void ParameterGrid::fitColumnsToTexts()
         const int designed = index < m_columnWidths.size() ? m_columnWidths[index] : 0;
         setColumnWidth(column, std::max(designed, sizeHintForColumn(column)));
     }
+    emit columnsFitted();
+}
+
+int ParameterGrid::widthForColumns() const
+{
+    const int frames = 2 * frameWidth();
+    int width = frames + horizontalHeader()->length();
+    if (frames + verticalHeader()->length() > height()) {
+        width += verticalScrollBar()->sizeHint().width();
+    }
+    return width;
 }
 
 void ParameterGrid::keyPressEvent(QKeyEvent* event)
@@ -123,10 +141,15 @@ std::optional<CellEdit> ParameterGrid::editCurrentCell()
     }
     const double value = valueOfText(answer);
     if (!std::isfinite(value)) {
-        reportError(RuntimeError(ErrorNumber::Overflow));
+        reportError(RuntimeError(ErrorNumber::Overflow)
+                        .withDetail(quotedText(answer) + " in row " +
+                                    headingText(cellText(row, 0)) + ", column " +
+                                    headingText(cellText(0, column)) +
+                                    " is beyond the range of numbers."));
         return std::nullopt;
     }
     setCellText(row, column, answer);
+    fitColumnsToTexts();
     return CellEdit{.row = row, .column = column, .value = value};
 }
 

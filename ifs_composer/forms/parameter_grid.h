@@ -37,20 +37,27 @@ public:
     std::string cellText(int row, int column) const;
     // The column's width, which fitColumnsToTexts keeps at least.
     void setColumnWidthInTwips(int column, int twipsWide);
-    // Widens each column that is too narrow for a text in it, so that no
-    // cell cuts or wraps its number.
+    // Gives each column the width of its widest text, or its own width when
+    // that is more, so that no cell cuts or wraps its number; then tells
+    // that the columns were fitted.
     void fitColumnsToTexts();
+    // The width that shows every column whole beside the frame, and beside
+    // the vertical scroll bar when the rows need one.
+    int widthForColumns() const;
 
     // Asks for a new value of the current cell in an input box, with the
     // cell's text as the default. A non-empty answer is shown in the cell
-    // as typed and read as a number from its start. Nothing when the
-    // current cell is fixed, the answer is empty, or its number is beyond
-    // the range of a double (reported as Overflow).
+    // as typed, its column fitted to it, and read as a number from its
+    // start. Nothing when the current cell is fixed, the answer is empty,
+    // or its number is beyond the range of a double (reported as Overflow,
+    // naming the cell).
     std::optional<CellEdit> editCurrentCell();
 
 signals:
     // A character was typed while the grid had the focus.
     void characterTyped();
+    // The columns have their widths for the texts now in them.
+    void columnsFitted();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

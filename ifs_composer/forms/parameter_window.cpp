@@ -1,9 +1,12 @@
 #include "ifs_composer/forms/parameter_window.h"
 
 #include "framework/widgets/dialog_units.h"
+#include "ifs_composer/forms/parameter_grid.h"
 #include "ifs_composer/forms/twips.h"
 
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace morvane::vesk {
 
@@ -35,6 +38,31 @@ void ParameterWindow::layOut(const QRect& twipsGeometry)
     const QSizeF scale = m_placement.apply(*this, twipsGeometry.size(), twipScale(font()));
     move(framework::unitsToPixels(twipsGeometry.x(), scale.width()),
          framework::unitsToPixels(twipsGeometry.y(), scale.height()));
+}
+
+void ParameterWindow::followColumnsOf(ParameterGrid& grid)
+{
+    m_laidOutSize = size();
+    m_laidOutGridWidth = grid.width();
+    connect(&grid, &ParameterGrid::columnsFitted, this, [this, &grid] { fitToColumns(grid); });
+}
+
+void ParameterWindow::fitToColumns(ParameterGrid& grid)
+{
+    int widening = std::max(0, grid.widthForColumns() - m_laidOutGridWidth);
+    if (const QScreen* shownOn = screen()) {
+        const QRect available = shownOn->availableGeometry();
+        const int frame = frameGeometry().width() - width();
+        widening =
+            std::min(widening, std::max(0, available.width() - frame - m_laidOutSize.width()));
+        // A window that grows past the screen's right edge moves left.
+        const int past = x() + frame + m_laidOutSize.width() + widening - available.right() - 1;
+        if (isVisible() && past > 0) {
+            move(std::max(available.left(), x() - past), y());
+        }
+    }
+    grid.resize(m_laidOutGridWidth + widening, grid.height());
+    setFixedSize(m_laidOutSize.width() + widening, m_laidOutSize.height());
 }
 
 } // namespace morvane::vesk

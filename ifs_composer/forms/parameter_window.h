@@ -7,10 +7,13 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QSize>
 
 class QPushButton;
 
 namespace morvane::vesk {
+
+class ParameterGrid;
 
 class ParameterWindow : public QDialog
 {
@@ -28,9 +31,17 @@ protected:
     // Lays the placed widgets out and gives the window its place and fixed
     // size, all in the font's scale or as much wider as the captions need.
     void layOut(const QRect& twipsGeometry);
+    // After layOut: the grid and the window widen with the grid's columns
+    // whenever they are fitted, as far as the screen allows (the grid
+    // scrolls beyond), and narrow again down to their laid-out widths.
+    void followColumnsOf(ParameterGrid& grid);
 
 private:
+    void fitToColumns(ParameterGrid& grid);
+
     framework::FittedPlacement m_placement;
+    QSize m_laidOutSize;
+    int m_laidOutGridWidth = 0;
 };
 
 } // namespace morvane::vesk

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <string>
 
 namespace morvane::vesk {
 
@@ -62,18 +63,24 @@ void ClassSound::setStepCounts(std::int32_t timeStepCount, std::int32_t pitchSte
     if (timeStepCount == m_timeStepCount && pitchStepCount == m_pitchStepCount) {
         return;
     }
+    const std::string grid = "A grid of " + std::to_string(timeStepCount) + " time steps by " +
+                             std::to_string(pitchStepCount) + " pitch steps";
     if (timeStepCount < 1 || pitchStepCount < 1) {
-        throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
+        throw RuntimeError(ErrorNumber::SubscriptOutOfRange)
+            .withDetail(grid + " has no cells: each count must be at least 1.");
     }
     const auto cellCount =
         static_cast<std::uint64_t>(timeStepCount) * static_cast<std::uint64_t>(pitchStepCount);
     if (cellCount > kMaximumCellCount) {
-        throw RuntimeError(ErrorNumber::OutOfMemory);
+        throw RuntimeError(ErrorNumber::OutOfMemory)
+            .withDetail(grid + " has more than the " + std::to_string(kMaximumCellCount) +
+                        " cells that a grid may hold.");
     }
     try {
         framework::reserveMemoryFor(cellCount, sizeof(float));
     } catch (const std::bad_alloc&) {
-        throw RuntimeError(ErrorNumber::OutOfMemory);
+        throw RuntimeError(ErrorNumber::OutOfMemory)
+            .withDetail(grid + " does not fit the free memory.");
     }
 
     std::vector<float> cells(static_cast<std::size_t>(cellCount), 0.0f);
@@ -159,7 +166,9 @@ std::int32_t ClassSound::soundfileRender()
 std::int32_t ClassSound::writeFilesAndStartCsound()
 {
     if (m_filename.empty()) {
-        throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
+        throw RuntimeError(ErrorNumber::BadFileNameOrNumber)
+            .withDetail("The sound files are named after the model's file, and the model has "
+                        "not been saved yet.");
     }
     requireRenderableTimeStepCount(m_timeStepCount);
     writeAnalysisData();

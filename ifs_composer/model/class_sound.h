@@ -30,6 +30,14 @@ public:
     // Grids of more cells than this (1 GiB of counts) are refused as more
     // than the memory can hold.
     static constexpr std::uint64_t kMaximumCellCount = std::uint64_t{1} << 28;
+    // The most pitch steps the Music Parameters take: 4096 steps over the
+    // ten octaves from 20 Hz lie some 3 cents apart, closer than the ear
+    // tells pitches apart, and the grid of the most time steps that render
+    // then holds 6553 by 4096 counts, about 100 MiB.
+    static constexpr std::int32_t kMaximumPitchStepCount = 4096;
+    // The longest duration the Music Parameters take: a sound file of 16-bit
+    // samples at 44100 per second holds at most 4 GiB, some 48695 seconds.
+    static constexpr double kMaximumDurationSeconds = 48000.0;
 
     ClassSound();
 

@@ -70,7 +70,9 @@ void ClassVesk::findBounds()
         const double nextX = map[0] * x + map[1] * y + map[4];
         const double nextY = map[2] * x + map[3] * y + map[5];
         if (!std::isfinite(nextX) || !std::isfinite(nextY)) {
-            throw RuntimeError(ErrorNumber::Overflow);
+            throw RuntimeError(ErrorNumber::Overflow)
+                .withDetail("The points of the system grow beyond the range of numbers: "
+                            "some of its maps do not draw the points together.");
         }
         x = nextX;
         y = nextY;

@@ -22,7 +22,8 @@ std::int32_t ClassVesk::fileSave()
 {
     return runReportingErrors([this] {
         if (m_filename.empty()) {
-            throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
+            throw RuntimeError(ErrorNumber::BadFileNameOrNumber)
+                .withDetail("The model has no file name yet: save it under a name first.");
         }
         const ParameterSet parameters{.operators = m_operators,
                                       .timeStepCount = m_sound.timeStepCount(),
@@ -45,8 +46,10 @@ std::int32_t ClassVesk::fileOpen(const std::string& newFilename)
     // The model and its name change only once the file has been read, so
     // that a Save that follows a failed open never writes over that file.
     return runReportingErrors([&] {
-        ParameterSet parameters = parseParameterFile(
-            framework::readWholeFile(newFilename, kParameterFileStreamLimit).text());
+        const framework::FileContent contents =
+            framework::readWholeFile(newFilename, kParameterFileStreamLimit);
+        ParameterSet parameters =
+            addingPlace(newFilename, [&] { return parseParameterFile(contents.text()); });
         // The only step that can still fail comes first, so that a failure
         // leaves the whole model as it was.
         m_sound.setStepCounts(parameters.timeStepCount, parameters.pitchStepCount);
@@ -61,8 +64,10 @@ std::int32_t ClassVesk::fileOpen(const std::string& newFilename)
 std::int32_t ClassVesk::fileImport(const std::string& newFilename)
 {
     return runReportingErrors([&] {
+        const framework::FileContent contents =
+            framework::readWholeFile(newFilename, kIfsFileStreamLimit);
         m_operators =
-            parseFractintSystem(framework::readWholeFile(newFilename, kIfsFileStreamLimit).text());
+            addingPlace(newFilename, [&] { return parseFractintSystem(contents.text()); });
         m_iterationDuration = kDefaultIterationDuration;
     });
 }

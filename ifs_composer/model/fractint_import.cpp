@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace morvane::vesk {
@@ -51,7 +52,8 @@ std::vector<std::string_view> itemsOf(std::string_view text)
     return items;
 }
 
-MapFields fieldsOf(std::string_view item)
+// The fields of map number `map`.
+MapFields fieldsOf(std::string_view item, std::size_t map)
 {
     MapFields fields{};
     std::size_t position = 0;
@@ -66,9 +68,12 @@ MapFields fieldsOf(std::string_view item)
         while (end < item.size() && !isBlank(item[end])) {
             ++end;
         }
-        field = valueOfText(item.substr(position, end - position));
+        const std::string_view text = item.substr(position, end - position);
+        field = valueOfText(text);
         if (!std::isfinite(field)) {
-            throw RuntimeError(ErrorNumber::Overflow);
+            throw RuntimeError(ErrorNumber::Overflow)
+                .withDetail(quotedText(text) + " in map " + std::to_string(map) +
+                            " is beyond the range of numbers.");
         }
         position = end;
     }
@@ -90,7 +95,8 @@ IfsOperators parseFractintSystem(std::string_view text)
         ++item;
     }
     if (item == items.end()) {
-        throw RuntimeError(ErrorNumber::InputPastEndOfFile);
+        throw RuntimeError(ErrorNumber::InputPastEndOfFile)
+            .withDetail("no line holds the \"{\" that begins a system.");
     }
     std::vector<MapFields> maps;
     std::int64_t mapItems = 0;
@@ -100,14 +106,15 @@ IfsOperators parseFractintSystem(std::string_view text)
         }
         // Maps past the limit are only counted, for the message.
         if (++mapItems <= IfsOperators::kMaximumMapCount) {
-            maps.push_back(fieldsOf(*item));
+            maps.push_back(fieldsOf(*item, maps.size() + 1));
         }
     }
     if (mapItems > IfsOperators::kMaximumMapCount) {
         throw tooManyMapsError(mapItems);
     }
     if (maps.empty()) {
-        throw RuntimeError(ErrorNumber::SubscriptOutOfRange);
+        throw RuntimeError(ErrorNumber::SubscriptOutOfRange)
+            .withDetail("the first system holds no map.");
     }
 
     IfsOperators operators(static_cast<std::int32_t>(maps.size()));

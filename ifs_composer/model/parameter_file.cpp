@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace morvane::vesk {
 
@@ -17,47 +19,100 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerMinute = 60;
+constexpr const char* kCoefficientNames[] = {"a", "b", "c", "d", "e", "f"};
 
+// Reads the file line by line; each value names the field it is read for,
+// so that a failure says which line and field it met. A name is a callable
+// that gives the field's name, made only when a message needs it.
 class LineReader
 {
 public:
     explicit LineReader(std::string_view text) : m_text(text) {}
 
-    std::string_view nextLine()
+    // The number of the line read last, from 1.
+    std::int64_t lineNumber() const { return m_lineNumber; }
+
+    template <typename Name> double nextDouble(const Name& name)
+    {
+        nextLine(name);
+        return numberOf(name);
+    }
+
+    template <typename Name> std::int32_t nextLong(const Name& name)
+    {
+        return wholeNumberOf<std::int32_t>(name);
+    }
+
+    template <typename Name> std::int16_t nextInteger(const Name& name)
+    {
+        return wholeNumberOf<std::int16_t>(name);
+    }
+
+    template <typename Name> double nextDuration(const Name& name)
+    {
+        const std::string_view line = nextLine(name);
+        if (const std::optional<double> days = parseTimeOfDay(line)) {
+            return *days;
+        }
+        return numberOf(name);
+    }
+
+    // The error for the value of the line read last: its text, the line and
+    // the field, with what is wrong with it ("is below 1").
+    template <typename Name>
+    RuntimeError valueError(ErrorNumber number, const std::string& what, const Name& name) const
+    {
+        return RuntimeError(number).withDetail(quotedText(m_line) + " in line " +
+                                               std::to_string(m_lineNumber) + " " + what + " (" +
+                                               name() + ").");
+    }
+
+private:
+    template <typename Name> std::string_view nextLine(const Name& name)
     {
         if (m_position >= m_text.size()) {
-            throw RuntimeError(ErrorNumber::InputPastEndOfFile);
+            throw RuntimeError(ErrorNumber::InputPastEndOfFile)
+                .withDetail("the file ends before line " + std::to_string(m_lineNumber + 1) + " (" +
+                            name() + ").");
         }
         const std::size_t end = std::min(m_text.find('\n', m_position), m_text.size());
         std::string_view line = m_text.substr(m_position, end - m_position);
         m_position = end + 1;
+        ++m_lineNumber;
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
+        m_line = line;
         return line;
     }
 
-    double nextDouble() { return numberOf(nextLine()); }
-    std::int32_t nextLong() { return toLong(nextDouble()); }
-    std::int16_t nextInteger() { return toInteger(nextDouble()); }
-
-    double nextDuration()
+    // The number on the line read last.
+    template <typename Name> double numberOf(const Name& name) const
     {
-        const std::string_view line = nextLine();
-        if (const std::optional<double> days = parseTimeOfDay(line)) {
-            return *days;
-        }
-        return numberOf(line);
-    }
-
-private:
-    static double numberOf(std::string_view line)
-    {
-        const std::optional<double> value = framework::parseDouble(line);
+        const std::optional<double> value = framework::parseDouble(m_line);
         if (!value) {
-            throw RuntimeError(ErrorNumber::TypeMismatch);
+            throw valueError(ErrorNumber::TypeMismatch, "is not a number", name);
         }
         return *value;
+    }
+
+    template <typename Whole, typename Name> Whole wholeNumberOf(const Name& name)
+    {
+        nextLine(name);
+        const double value = numberOf(name);
+        try {
+            if constexpr (std::is_same_v<Whole, std::int16_t>) {
+                return toInteger(value);
+            } else {
+                return toLong(value);
+            }
+        } catch (const RuntimeError&) {
+            throw valueError(ErrorNumber::Overflow,
+                             "is not a whole number from " +
+                                 std::to_string(std::numeric_limits<Whole>::min()) + " to " +
+                                 std::to_string(std::numeric_limits<Whole>::max()),
+                             name);
+        }
     }
 
     // "h:mm" or "h:mm:ss", 24-hour, or 12-hour with "AM" or "PM" after it.
@@ -122,7 +177,20 @@ private:
 
     std::string_view m_text;
     std::size_t m_position = 0;
+    std::int64_t m_lineNumber = 0;
+    std::string_view m_line;
 };
+
+// The number of time or pitch steps, at least 1.
+std::int32_t readStepCount(LineReader& reader, const char* steps)
+{
+    const auto name = [steps] { return std::string("the number of ") + steps + " steps"; };
+    const std::int32_t count = reader.nextLong(name);
+    if (count < 1) {
+        throw reader.valueError(ErrorNumber::SubscriptOutOfRange, "is below 1", name);
+    }
+    return count;
+}
 
 void appendLine(std::string& text, std::string_view value)
 {
@@ -181,25 +249,51 @@ std::string parameterFileText(const ParameterSet& parameters)
 ParameterSet parseParameterFile(std::string_view text)
 {
     LineReader reader(text);
-    ParameterSet parameters{.operators = IfsOperators(reader.nextLong())};
+    const auto mapCountName = [] { return std::string("the number of maps"); };
+    const std::int32_t mapCount = reader.nextLong(mapCountName);
+    if (mapCount < 1) {
+        throw reader.valueError(ErrorNumber::SubscriptOutOfRange, "is below 1", mapCountName);
+    }
+    ParameterSet parameters{.operators = addingPlace("line 1 (the number of maps)", [mapCount] {
+                                return IfsOperators(mapCount);
+                            })};
     IfsOperators& operators = parameters.operators;
-    const std::int32_t mapCount = operators.mapCount();
     for (std::int32_t map = 1; map <= mapCount; ++map) {
         for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
              ++coefficient) {
-            operators.coefficient(coefficient, map) = reader.nextDouble();
+            operators.coefficient(coefficient, map) = reader.nextDouble([map, coefficient] {
+                return std::string("coefficient ") + kCoefficientNames[coefficient - 1] +
+                       " of map " + std::to_string(map);
+            });
         }
     }
     for (std::int32_t row = 1; row <= mapCount; ++row) {
         for (std::int32_t column = 1; column <= mapCount; ++column) {
-            operators.weight(column, row) = reader.nextDouble();
+            operators.weight(column, row) = reader.nextDouble([row, column] {
+                return "the weight in row " + std::to_string(row) + ", column " +
+                       std::to_string(column);
+            });
         }
     }
-    parameters.timeStepCount = reader.nextLong();
-    parameters.pitchStepCount = reader.nextLong();
-    parameters.durationSeconds = reader.nextDouble();
-    parameters.iterationDuration = reader.nextDuration();
-    parameters.iterationControl = reader.nextInteger();
+    parameters.timeStepCount = readStepCount(reader, "time");
+    parameters.pitchStepCount = readStepCount(reader, "pitch");
+    const auto cellCount = static_cast<std::uint64_t>(parameters.timeStepCount) *
+                           static_cast<std::uint64_t>(parameters.pitchStepCount);
+    if (cellCount > ClassSound::kMaximumCellCount) {
+        throw RuntimeError(ErrorNumber::OutOfMemory)
+            .withDetail(std::to_string(parameters.timeStepCount) + " time steps by " +
+                        std::to_string(parameters.pitchStepCount) + " pitch steps in lines " +
+                        std::to_string(reader.lineNumber() - 1) + " and " +
+                        std::to_string(reader.lineNumber()) + " are more than the " +
+                        std::to_string(ClassSound::kMaximumCellCount) +
+                        " cells that a grid may hold.");
+    }
+    parameters.durationSeconds =
+        reader.nextDouble([] { return std::string("the duration in seconds"); });
+    parameters.iterationDuration =
+        reader.nextDuration([] { return std::string("the iteration duration"); });
+    parameters.iterationControl =
+        reader.nextInteger([] { return std::string("the iteration control value"); });
     return parameters;
 }
 

@@ -34,8 +34,10 @@ std::string parameterFileText(const ParameterSet& parameters);
 // may be a time of day, with or without AM or PM. Throws RuntimeError: Input
 // past end of file for too few lines, Type mismatch for a value that is not
 // a number, Overflow for a count or control value beyond its type,
-// Subscript out of range for a count below 1, the errors of
-// IfsOperators::resize for a map count that cannot be held.
+// Subscript out of range for a count below 1, Out of memory for step counts
+// whose grid has more than ClassSound::kMaximumCellCount cells, the errors
+// of IfsOperators::resize for a map count that cannot be held. Each error's
+// detail names the line and the field it was read for.
 ParameterSet parseParameterFile(std::string_view text);
 
 // A duration in days as the parameter file writes it: "hh:mm:ss" for a

@@ -48,16 +48,39 @@ std::string_view errorDescription(ErrorNumber number)
 }
 
 RuntimeError::RuntimeError(ErrorNumber number)
-    : m_number(number), m_description(errorDescription(number))
+    : m_number(number), m_description(errorDescription(number)), m_message(m_description)
 {
 }
 
 RuntimeError::RuntimeError(ErrorNumber number, std::string description)
-    : m_number(number), m_description(std::move(description))
+    : m_number(number), m_description(std::move(description)), m_message(m_description)
 {
 }
 
-RuntimeError runtimeErrorFromFile(const framework::FileException& failure)
+RuntimeError& RuntimeError::withDetail(std::string detail)
+{
+    if (m_detail.empty()) {
+        m_detail = std::move(detail);
+        composeMessage();
+    }
+    return *this;
+}
+
+RuntimeError& RuntimeError::at(std::string_view place)
+{
+    m_detail = m_detail.empty() ? std::string(place) : std::string(place) + ": " + m_detail;
+    composeMessage();
+    return *this;
+}
+
+void RuntimeError::composeMessage()
+{
+    m_message = m_detail.empty() ? m_description : m_description + "\n" + m_detail;
+}
+
+namespace {
+
+RuntimeError runtimeErrorFromFileCause(const framework::FileException& failure)
 {
     using framework::FileCause;
     switch (failure.cause()) {
@@ -91,6 +114,13 @@ RuntimeError runtimeErrorFromFile(const framework::FileException& failure)
     return RuntimeError(ErrorNumber::PathFileAccessError);
 }
 
+} // namespace
+
+RuntimeError runtimeErrorFromFile(const framework::FileException& failure)
+{
+    return runtimeErrorFromFileCause(failure).withDetail(failure.message());
+}
+
 RuntimeError runtimeErrorFromStart(std::int32_t startResult)
 {
     switch (startResult) {
@@ -105,9 +135,21 @@ RuntimeError runtimeErrorFromStart(std::int32_t startResult)
     }
 }
 
+std::string quotedText(std::string_view text)
+{
+    constexpr std::size_t kLongestQuoted = 32;
+    const std::size_t first = text.find_first_not_of(" \t");
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+    text = text.substr(0, text.find_last_not_of(" \t") + 1);
+    std::string quoted = "\"";
+    quoted += text.substr(0, kLongestQuoted);
+    quoted += text.size() > kLongestQuoted ? "...\"" : "\"";
+    return quoted;
+}
+
 std::int32_t reportError(const RuntimeError& error)
 {
-    framework::uiServices().messageBox(error.description(), kApplicationTitle,
+    framework::uiServices().messageBox(error.message(), kApplicationTitle,
                                        framework::MessageBoxButtons::Ok,
                                        framework::MessageBoxIcon::None);
     return error.code();

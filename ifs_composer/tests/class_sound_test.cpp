@@ -227,8 +227,12 @@ TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
     m_sound.setFilename("");
     EXPECT_EQ(m_sound.soundfileRender(), 0);
 
-    EXPECT_EQ(messages(), (std::vector<std::string>{"File not found", "Path not found",
-                                                    "Bad file name or number"}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "File not found",
+                  "Path not found\n" + m_directory.file("missing/fern.ads") + " was not found.",
+                  "Bad file name or number\nThe sound files are named after the model's file, and "
+                  "the model has not been saved yet."}));
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
 }
 

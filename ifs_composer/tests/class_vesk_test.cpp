@@ -379,7 +379,9 @@ TEST_F(ClassVeskTest, ASystemThatRunsOffToInfinityFailsPreIterateWithOverflow)
     setMap(vesk, 1, {1e200, 0, 0, 1, 1, 0});
 
     EXPECT_EQ(vesk.preIterate(), 6);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Overflow"});
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "Overflow\nThe points of the system grow beyond the range of "
+                              "numbers: some of its maps do not draw the points together."});
     // (1, 0), then (1e200 + 1, 0): the bounds hold the points before the overflow.
     EXPECT_EQ(vesk.xMinimum(), 1.0);
     EXPECT_EQ(vesk.xMaximum(), 1e200);

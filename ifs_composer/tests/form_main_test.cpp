@@ -267,7 +267,7 @@ TEST_F(FormsTest, TheStatusPanelTellsHowTheRunEnded)
     const struct
     {
         const char* command;
-        bool named;
+        bool writable;
         const char* status;
     } cases[] = {
         {"CommandStopIterating", true, "Stopped"},
@@ -277,8 +277,8 @@ TEST_F(FormsTest, TheStatusPanelTellsHowTheRunEnded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         ASSERT_EQ(m_window->vesk().fileOpen(sierpinskiFile()), 0);
-        if (!c.named) {
-            m_window->vesk().setFilename("");
+        if (!c.writable) {
+            m_window->vesk().setFilename(m_directory.file("missing/sierpinski.vsk"));
         }
         atTheFirstThousandSteps([&] { command(c.command).trigger(); });
         EXPECT_EQ(m_window->iterateSystem(), 1000u);
@@ -384,6 +384,46 @@ TEST_F(FormsTest, SaveWithoutAFileNameAsksForOneAndLaterSavesInPlace)
     command("CommandSaveAs").trigger();
     EXPECT_TRUE(std::filesystem::exists(m_directory.file("other.vsk")));
     EXPECT_EQ(m_window->vesk().filename(), m_directory.file("other.vsk"));
+}
+
+TEST_F(FormsTest, RenderingAModelNeverSavedAsksForANameFirst)
+{
+    ClassVesk& vesk = m_window->vesk();
+    vesk.sound().setStepCounts(8, 4);
+    const std::string path = m_directory.file("first.vsk");
+
+    m_ui.queueFileDialogAnswer(std::nullopt);
+    command("CommandRender").trigger();
+    EXPECT_EQ(vesk.filename(), "");
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty()) << "Cancel renders nothing";
+    EXPECT_TRUE(messages().empty()) << "and says nothing";
+    EXPECT_EQ(m_window->panelText("Status"), "");
+
+    m_ui.queueFileDialogAnswer(path);
+    command("CommandRender").trigger();
+    EXPECT_EQ(vesk.filename(), path);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(m_directory.file("first.ads")));
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
+    EXPECT_TRUE(messages().empty());
+
+    const auto dialogs = m_ui.callsOf(UiCallKind::FileDialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(dialogs[0].fileDialog.save);
+    EXPECT_EQ(dialogs[0].fileDialog.title, "Vesk System");
+
+    command("CommandRender").trigger();
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::FileDialog).size(), 2u) << "no dialog for a named model";
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 2u);
+}
+
+TEST_F(FormsTest, ARenderWhoseFirstSaveFailsRendersNothing)
+{
+    const std::string path = m_directory.file("missing/first.vsk");
+    m_ui.queueFileDialogAnswer(path);
+    command("CommandRender").trigger();
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{"Path not found\n" + path + " was not found."});
 }
 
 TEST_F(FormsTest, NewResetsTheOperatorsOnly)

@@ -146,8 +146,19 @@ TEST_F(ImportIntoModel, AFailedImportReportsAndChangesNothing)
     writeBytes(path, "empty {\n}\n");
 
     EXPECT_EQ(vesk.fileImport(path), 9);
-    EXPECT_EQ(vesk.fileImport(m_directory.file("missing.ifs")), 53);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Subscript out of range", "File not found"}));
+    const std::string missing = m_directory.file("missing.ifs");
+    EXPECT_EQ(vesk.fileImport(missing), 53);
+    writeBytes(path, "fern {\n 0 0 0 .16 0 0 .01\n .85 1e999 0 0 0 0 .5\n}\n");
+    EXPECT_EQ(vesk.fileImport(path), 6);
+    writeBytes(path, "no system here\n");
+    EXPECT_EQ(vesk.fileImport(path), 62);
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "Subscript out of range\n" + path + ": the first system holds no map.",
+                  "File not found\n" + missing + " was not found.",
+                  "Overflow\n" + path + ": \"1e999\" in map 2 is beyond the range of numbers.",
+                  "Input past end of file\n" + path +
+                      ": no line holds the \"{\" that begins a system."}));
     EXPECT_EQ(vesk.hutchinsonCount(), 3);
     EXPECT_EQ(vesk.hutchinson(1, 3), 0.25);
 }

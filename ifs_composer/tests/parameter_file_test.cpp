@@ -184,25 +184,54 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
     const std::string current = m_directory.file("current.vsk");
     vesk.setFilename(current);
     const std::string bad = m_directory.file("bad.vsk");
-    std::filesystem::create_directory(m_directory.file("folder.vsk"));
 
+    const std::string folder = m_directory.file("folder.vsk");
+    const std::string missing = m_directory.file("missing.vsk");
     const struct
     {
         std::string path;
         // Written to the path when given.
         std::string text;
         std::int32_t error;
+        std::string message;
     } files[] = {
-        {bad, oneMapFile().substr(0, 40), 62},    {bad, oneMapFile(" 0"), 9},
-        {bad, oneMapFile(" 50000000"), 7},        {bad, oneMapFile(" abc"), 13},
-        {bad, crlfLines({" 5000"}), 9},           {"/dev/zero", "", 75},
-        {m_directory.file("folder.vsk"), "", 70}, {m_directory.file("missing.vsk"), "", 53},
+        {bad, oneMapFile().substr(0, 40), 62,
+         "Input past end of file\n" + bad +
+             ": the file ends before line 10 (the number of pitch steps)."},
+        {bad, oneMapFile(" 0"), 9,
+         "Subscript out of range\n" + bad +
+             ": \"0\" in line 9 is below 1 (the number of time steps)."},
+        {bad, oneMapFile(" 50000000"), 7,
+         "Out of memory\n" + bad +
+             ": 50000000 time steps by 8 pitch steps in lines 9 and 10 are more than the "
+             "268435456 cells that a grid may hold."},
+        {bad, oneMapFile(" abc"), 13,
+         "Type mismatch\n" + bad +
+             ": \"abc\" in line 9 is not a number (the number of time steps)."},
+        {bad, crlfLines({" 1", " 0.5", " 0", " 1e999"}), 13,
+         "Type mismatch\n" + bad +
+             ": \"1e999\" in line 4 is not a number (coefficient c of map 1)."},
+        {bad, oneMapFile(" 16", " 40000"), 6,
+         "Overflow\n" + bad +
+             ": \"40000\" in line 13 is not a whole number from -32768 to 32767 (the iteration "
+             "control value)."},
+        {bad, crlfLines({" 5000"}), 9,
+         "The number of maps, 5000, is too large: at most 4096 maps are allowed.\n" + bad +
+             ": line 1 (the number of maps)"},
+        {"/dev/zero", "", 75,
+         "Path/File access error\n/dev/zero was not read: it is not a regular file, and it goes "
+         "on past 16 MiB."},
+        {folder, "", 70, "Permission denied\nAccess to " + folder + " was denied."},
+        {missing, "", 53, "File not found\n" + missing + " was not found."},
     };
+    std::filesystem::create_directory(folder);
     for (const auto& file : files) {
         SCOPED_TRACE(file.path);
         if (!file.text.empty())
             writeBytes(file.path, file.text);
+        m_ui.clearCalls();
         EXPECT_EQ(vesk.fileOpen(file.path), file.error);
+        EXPECT_EQ(messages(), std::vector<std::string>{file.message});
         EXPECT_EQ(vesk.filename(), current);
         EXPECT_EQ(vesk.sound().filename(), current);
         EXPECT_EQ(vesk.hutchinsonCount(), 2);
@@ -210,18 +239,12 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
         EXPECT_EQ(vesk.sound().timeStepCount(), 4);
         EXPECT_EQ(vesk.sound().amplitude(1, 1), 3.0);
     }
-    EXPECT_EQ(
-        messages(),
-        (std::vector<std::string>{
-            "Input past end of file", "Subscript out of range", "Out of memory", "Type mismatch",
-            "The number of maps, 5000, is too large: at most 4096 maps are allowed.",
-            "Path/File access error", "Permission denied", "File not found"}));
 
     // The Save that follows writes the model's own file, never one that failed.
     EXPECT_EQ(vesk.fileSave(), 0);
     EXPECT_TRUE(std::filesystem::exists(current));
     EXPECT_EQ(readBytes(bad), crlfLines({" 5000"}));
-    EXPECT_FALSE(std::filesystem::exists(m_directory.file("missing.vsk")));
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(ParameterFileTest, AMissingFileIsNotTakenAsTheNameForTheNextSave)
@@ -232,7 +255,10 @@ TEST_F(ParameterFileTest, AMissingFileIsNotTakenAsTheNameForTheNextSave)
     EXPECT_EQ(vesk.filename(), "");
 
     EXPECT_EQ(vesk.fileSave(), 52);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"File not found", "Bad file name or number"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "File not found\n" + path + " was not found.",
+                              "Bad file name or number\nThe model has no file name yet: save it "
+                              "under a name first."}));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -257,8 +283,12 @@ TEST_F(ParameterFileTest, SaveFailuresAreReported)
 {
     ClassVesk vesk;
     EXPECT_EQ(vesk.fileSave(), 52);
-    EXPECT_EQ(vesk.fileSaveAs(m_directory.file("no/such/dir/x.vsk")), 76);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Bad file name or number", "Path not found"}));
+    const std::string nowhere = m_directory.file("no/such/dir/x.vsk");
+    EXPECT_EQ(vesk.fileSaveAs(nowhere), 76);
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "Bad file name or number\nThe model has no file name yet: save it "
+                              "under a name first.",
+                              "Path not found\n" + nowhere + " was not found."}));
 }
 
 TEST_F(ParameterFileTest, EveryWholeFileOfTheModelGoesThroughTheFrameworksSave)

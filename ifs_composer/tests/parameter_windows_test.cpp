@@ -115,7 +115,8 @@ TEST_F(ParameterWindowsTest, EditingAHutchinsonCellStoresTheNumberAtTheStartOfTh
     clickCell(grid, 2, 3); // beyond a double
     EXPECT_EQ(vesk.hutchinson(3, 2), 0.5);
     EXPECT_EQ(grid.cellText(2, 3), "0.5 metres");
-    EXPECT_EQ(messages(), std::vector<std::string>{"Overflow"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Overflow\n\"1e999\" in row 2, column c is "
+                                                   "beyond the range of numbers."});
     EXPECT_EQ(m_offered,
               (std::vector<std::string>{" 0", " 0", "0.5 metres", "0.5 metres", "0.5 metres"}));
 
@@ -263,33 +264,65 @@ TEST_F(MusicParametersTest, ANewTimeStepCountIsRoundedAndEmptiesTheGrid)
     EXPECT_EQ(m_sound->amplitude(3, 2), 0.0);
 }
 
-TEST_F(MusicParametersTest, EntriesThatAreNotFittingNumbersChangeNothing)
+TEST_F(MusicParametersTest, EntriesOutsideTheirRangeAreRefusedByFieldAndChangeNothing)
 {
+    const std::string durations = "Enter a number greater than 0 and at most 48000.";
+    const std::string timeSteps = "Enter a whole number from 1 to 6553.";
+    const std::string pitchSteps = "Enter a whole number from 1 to 4096.";
     const struct
     {
         const char* duration;
         const char* timeSteps;
         const char* pitchSteps;
-        const char* message;
+        std::string message;
         const char* focused;
     } cases[] = {
-        {"long", "16", "8", "Type mismatch", "TextDurationSeconds"},
-        {"30", "", "8", "Type mismatch", "TextTimeStepCount"},
-        {"30", "16", "8 steps", "Type mismatch", "TextPitchStepCount"},
-        {"30", "3000000000", "8", "Overflow", "TextTimeStepCount"},
-        {"30", "0", "8", "Subscript out of range", "TextTimeStepCount"},
-        {"30", "100000", "100000", "Out of memory", "TextTimeStepCount"},
+        {"long", "16", "8",
+         "Type mismatch\nTotal duration in seconds: \"long\" is not a number. " + durations,
+         "TextDurationSeconds"},
+        {"0", "16", "8", "Total duration in seconds: \"0\" is out of range.\n" + durations,
+         "TextDurationSeconds"},
+        {"48000.5", "16", "8",
+         "Total duration in seconds: \"48000.5\" is out of range.\n" + durations,
+         "TextDurationSeconds"},
+        {"30", "", "8", "Type mismatch\nNumber of time steps: \"\" is not a number. " + timeSteps,
+         "TextTimeStepCount"},
+        {"30", "99999999999", "8",
+         "Number of time steps: \"99999999999\" is out of range.\n" + timeSteps,
+         "TextTimeStepCount"},
+        {"30", "0.4", "8", "Number of time steps: \"0.4\" is out of range.\n" + timeSteps,
+         "TextTimeStepCount"},
+        {"30", "6554", "8", "Number of time steps: \"6554\" is out of range.\n" + timeSteps,
+         "TextTimeStepCount"},
+        {"30", "16", "8 steps",
+         "Type mismatch\nNumber of pitch steps: \"8 steps\" is not a number. " + pitchSteps,
+         "TextPitchStepCount"},
+        {"30", "16", "100000000",
+         "Number of pitch steps: \"100000000\" is out of range.\n" + pitchSteps,
+         "TextPitchStepCount"},
+        {"30", "16", "-1", "Number of pitch steps: \"-1\" is out of range.\n" + pitchSteps,
+         "TextPitchStepCount"},
     };
     for (const auto& c : cases) {
         m_ui.clearCalls();
         enter(c.duration, c.timeSteps, c.pitchSteps);
-        EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << c.timeSteps;
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
         EXPECT_TRUE(m_music->isVisible());
         EXPECT_EQ(m_music->focusWidget(), &box(c.focused)) << c.message;
         EXPECT_EQ(m_sound->durationSeconds(), 240.0);
         EXPECT_EQ(m_sound->timeStepCount(), 16);
         EXPECT_EQ(m_sound->pitchStepCount(), 8);
+        EXPECT_EQ(m_sound->amplitude(3, 2), 4.0);
     }
+}
+
+TEST_F(MusicParametersTest, TheLargestValuesOfEachRangeAreTaken)
+{
+    enter("48000", "6553", "4096");
+    EXPECT_FALSE(m_music->isVisible());
+    EXPECT_EQ(m_sound->durationSeconds(), 48000.0);
+    EXPECT_EQ(m_sound->timeStepCount(), 6553);
+    EXPECT_EQ(m_sound->pitchStepCount(), 4096);
 }
 
 TEST_F(MusicParametersTest, ReturnInABoxPressesOk)

@@ -3,6 +3,7 @@
 #include "framework/message_template.h"
 #include "framework/process_start.h"
 #include "framework/widgets/csound_manual.h"
+#include "framework/widgets/file_dialog_fit.h"
 #include "framework/widgets/file_dialog_names.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/modal_runner.h"
@@ -157,6 +158,7 @@ std::optional<std::string> QtUiServices::fileDialog(const FileDialogRequest& req
         dialog.setDefaultSuffix(toQString(request.defaultExtension));
     if (!request.initialName.empty())
         dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
+    fitFileDialogToColumns(dialog);
     if (runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
