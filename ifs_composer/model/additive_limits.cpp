@@ -48,10 +48,9 @@ std::optional<std::string> additiveRenderRefusal(std::int32_t timeStepCount,
     case framework::AdsynLimit::TooFewPoints:
         return "Csound's additive synthesis needs at least " +
                std::to_string(framework::AdsynFewestPoints) +
-               " time steps to play, and this "
-               "model has " +
-               std::to_string(timeStepCount) + ". Set the time steps to " +
-               std::to_string(framework::AdsynFewestPoints) + " or more.";
+               " time steps to play, and this model has " + std::to_string(timeStepCount) +
+               ". Set the time steps to " + std::to_string(framework::AdsynFewestPoints) +
+               " or more.";
     case framework::AdsynLimit::TooShort:
         return "At " + plainNumberText(durationSeconds) +
                " seconds the piece is too short for Csound to write any sound: use at least " +
