@@ -1,5 +1,6 @@
 #include "translator_dialog.h"
 
+#include "additive_limits.h"
 #include "additive_synthesis.h"
 #include "application_title.h"
 #include "automation/dispatch_driver.h"
@@ -351,6 +352,12 @@ void CTranslatorDlg::translateToAdditiveSynthesis()
     const ClipboardBitmap bitmap = ClipboardBitmap::read(QGuiApplication::clipboard());
     if (!bitmap.hasPixels()) {
         tell(clipboardFailureText(bitmap.failure(), Path::Additive));
+        return;
+    }
+    // An image that Csound cannot play is refused before anything is written.
+    if (const std::optional<std::string> refusal =
+            additiveRenderRefusal(bitmap.pixels().width(), bitmap.pixels().height(), m_duration)) {
+        tell(refusal->c_str());
         return;
     }
     m_outputPath = additiveBaseName(m_outputPath);

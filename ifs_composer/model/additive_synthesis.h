@@ -5,6 +5,8 @@
 // the orchestra and score that play it.
 #pragma once
 
+#include "framework/adsyn_limits.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,6 +44,10 @@ double amplitudeFactor(std::int16_t frequency);
 
 // The words as little-endian bytes.
 std::string littleEndianBytes(std::span<const std::int16_t> words);
+
+// The sample and control rates that the orchestra sets.
+inline constexpr framework::AdsynRates kOrchestraRates{.sampleRate = 44100.0,
+                                                       .controlRate = 44100.0};
 
 // The orchestra that plays the analysis data in hetroFilename, stretched
 // from its timeStepCount · 5 ms to the score note's length; lines end with a

@@ -5,6 +5,7 @@
 #include "framework/memory_budget.h"
 #include "framework/path_names.h"
 #include "framework/ui_services.h"
+#include "ifs_composer/model/additive_limits.h"
 #include "ifs_composer/model/additive_synthesis.h"
 #include "ifs_composer/model/application_title.h"
 #include "ifs_composer/model/runtime_error.h"
@@ -154,6 +155,14 @@ std::int32_t ClassSound::soundfilePlay()
 
 std::int32_t ClassSound::soundfileRender()
 {
+    // A render that Csound cannot play is refused before the grid changes.
+    if (const std::optional<std::string> refusal =
+            additiveRenderRefusal(m_timeStepCount, m_pitchStepCount, m_durationSeconds)) {
+        framework::uiServices().messageBox(*refusal, kApplicationTitle,
+                                           framework::MessageBoxButtons::Ok,
+                                           framework::MessageBoxIcon::Exclamation);
+        return 0;
+    }
     amplitudeNormalize();
     std::int32_t task = 0;
     runReportingErrors([&] {

@@ -91,7 +91,9 @@ public:
 
     // Normalises the grid, writes the analysis data, the orchestra and the
     // score, and starts Csound on them; returns the start's result, or 0
-    // after a failure, which it reports.
+    // after a failure, which it reports. Music parameters that Csound cannot
+    // play are refused with a message that says what to change, before the
+    // grid or any file changes.
     std::int32_t soundfileRender();
 
     // Called once while a render runs, to let pending window messages run.

@@ -130,17 +130,18 @@ protected:
     ClassSound m_sound;
 };
 
-TEST_F(SoundRender, AnEmptyOneCellGridWritesSilenceAndStartsCsound)
+TEST_F(SoundRender, AnEmptyGridWritesSilenceAndStartsCsound)
 {
-    m_sound.setStepCounts(1, 1);
-    m_sound.setDurationSeconds(2.5);
+    m_sound.setStepCounts(2, 1);
+    m_sound.setDurationSeconds(0.2);
 
     EXPECT_EQ(m_sound.soundfileRender(), framework::RecordingUiServices::kDefaultStartResult);
 
-    EXPECT_EQ(readBytes(file("fern.ads")), wordBytes({-1, 5, 0, 32767, -2, 5, 20, 32767}));
-    EXPECT_EQ(readBytes(file("fern.sco")), "i 1. 0.  2.5 8.0 80.0\n");
+    EXPECT_EQ(readBytes(file("fern.ads")),
+              wordBytes({-1, 5, 0, 10, 0, 32767, -2, 5, 20, 10, 20, 32767}));
+    EXPECT_EQ(readBytes(file("fern.sco")), "i 1. 0.  0.2 8.0 80.0\n");
     const std::string orchestra = readBytes(file("fern.orc"));
-    EXPECT_NE(orchestra.find("   icolumns =  1\n"), std::string::npos);
+    EXPECT_NE(orchestra.find("   icolumns =  2\n"), std::string::npos);
     EXPECT_NE(orchestra.find(", \"" + file("fern.ads") + "\"\n"), std::string::npos);
 
     const auto starts = m_ui.callsOf(UiCallKind::StartCsound);
@@ -159,6 +160,7 @@ TEST_F(SoundRender, TheGridIsNormalisedAndWeightedByFrequency)
     // Partials at 20, 200 and 2000 Hz; both time steps hold one count at
     // 2000 Hz, which normalises to 32767 and sounds as 10000.
     m_sound.setStepCounts(2, 3);
+    m_sound.setDurationSeconds(0.2);
     m_sound.setAmplitude(1, 3, 1.0);
     m_sound.setAmplitude(2, 3, 1.0);
     ASSERT_GT(m_sound.soundfileRender(), 32);
@@ -170,30 +172,34 @@ TEST_F(SoundRender, TheGridIsNormalisedAndWeightedByFrequency)
     EXPECT_EQ(m_sound.amplitude(1, 3), 32767.0) << "the grid keeps its normalised values";
 }
 
-TEST_F(SoundRender, TheOnlyCountAtTheTopPitchSoundsAtAmplitude1014)
+TEST_F(SoundRender, TheOnlyCountAtTheTopPitchSoundsAtTwentyMillionOverItsFrequency)
 {
-    m_sound.setStepCounts(1, 512);
-    m_sound.setAmplitude(1, 512, 3.0);
+    // 50 pitch steps, the most that Csound plays: the top one at 17419 Hz.
+    m_sound.setStepCounts(2, 50);
+    m_sound.setDurationSeconds(0.2);
+    m_sound.setAmplitude(1, 50, 3.0);
     ASSERT_GT(m_sound.soundfileRender(), 32);
 
     const std::string bytes = readBytes(file("fern.ads"));
-    ASSERT_EQ(bytes.size(), 512u * (8u * 1u + 8u));
-    EXPECT_EQ(bytes.substr(bytes.size() - 16),
-              wordBytes({-1, 5, 1014, 32767, -2, 5, 19732, 32767}));
-    EXPECT_EQ(bytes.substr(0, 16), wordBytes({-1, 5, 0, 32767, -2, 5, 20, 32767}));
+    ASSERT_EQ(bytes.size(), 50u * (8u * 2u + 8u));
+    EXPECT_EQ(bytes.substr(bytes.size() - 24),
+              wordBytes({-1, 5, 1148, 10, 0, 32767, -2, 5, 17419, 10, 17419, 32767}));
+    EXPECT_EQ(bytes.substr(0, 24), wordBytes({-1, 5, 0, 10, 0, 32767, -2, 5, 20, 10, 20, 32767}));
 }
 
 TEST_F(SoundRender, ALoudLowPartialIsClippedAndRendered)
 {
-    // One count in the one cell normalises to 32767, which sounds at 20 Hz
-    // as about a million: far more than a word holds.
-    m_sound.setStepCounts(1, 1);
+    // One count normalises to 32767, which sounds at 20 Hz as about a
+    // million: far more than a word holds.
+    m_sound.setStepCounts(2, 1);
+    m_sound.setDurationSeconds(0.2);
     m_sound.setAmplitude(1, 1, 1.0);
 
     EXPECT_GT(m_sound.soundfileRender(), 32);
 
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(readBytes(file("fern.ads")), wordBytes({-1, 5, 32767, 32767, -2, 5, 20, 32767}));
+    EXPECT_EQ(readBytes(file("fern.ads")),
+              wordBytes({-1, 5, 32767, 10, 0, 32767, -2, 5, 20, 10, 20, 32767}));
     EXPECT_TRUE(std::filesystem::exists(file("fern.sco")));
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
 }
@@ -213,9 +219,53 @@ TEST_F(SoundRender, TooManyTimeStepsAreRefusedWithTheLimitBeforeAnythingIsWritte
     EXPECT_EQ(m_ui.callsOf(UiCallKind::EndWaitCursor).size(), 1u);
 }
 
+TEST_F(SoundRender, MusicParametersCsoundCannotPlayAreRefusedBeforeAnythingChanges)
+{
+    const struct
+    {
+        std::int32_t timeSteps;
+        std::int32_t pitchSteps;
+        double seconds;
+        const char* message;
+    } cases[] = {
+        {2048, 512, 240.0,
+         "Csound's additive synthesis reads at most 50 partials, and this model has 512 pitch "
+         "steps. Set the pitch steps to 50 or fewer."},
+        {1, 50, 240.0,
+         "Csound's additive synthesis needs at least 2 time steps to play, and this model has 1. "
+         "Set the time steps to 2 or more."},
+        {2048, 50, 240.0,
+         "At 240 seconds the 2048 time steps play too slowly for Csound's additive synthesis to "
+         "move: use at most 237.77 seconds, or at least 2068 time steps."},
+        // No number of time steps that fits the data plays this long.
+        {6553, 1, 1000.0,
+         "At 1000 seconds the 6553 time steps play too slowly for Csound's additive synthesis to "
+         "move: use at most 760.8 seconds."},
+        {2, 1, 0.0,
+         "At 0 seconds the piece is too short for Csound to write any sound: use at least "
+         "0.000035 seconds."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_ui.clearCalls();
+        m_sound.setStepCounts(c.timeSteps, c.pitchSteps);
+        m_sound.setDurationSeconds(c.seconds);
+        m_sound.setAmplitude(1, 1, 3.0);
+
+        EXPECT_EQ(m_sound.soundfileRender(), 0);
+
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(m_sound.amplitude(1, 1), 3.0) << "the grid is not normalised";
+        for (const char* written : {"fern.ads", "fern.orc", "fern.sco"})
+            EXPECT_FALSE(std::filesystem::exists(file(written))) << written;
+        EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
+    }
+}
+
 TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
 {
     m_sound.setStepCounts(2, 2);
+    m_sound.setDurationSeconds(0.2);
 
     m_ui.queueStartCsoundResult(framework::StartFileNotFound);
     EXPECT_EQ(m_sound.soundfileRender(), 0);
@@ -239,6 +289,7 @@ TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
 TEST_F(SoundRender, ARefusedRenderIsToldOnceAndGivesZero)
 {
     m_sound.setStepCounts(2, 2);
+    m_sound.setDurationSeconds(0.2);
     const framework::RenderLock runningRender = framework::RenderLock::take(file("fern.wav"));
     ASSERT_FALSE(runningRender.busy());
 

@@ -230,6 +230,7 @@ TEST_F(FormsTest, RenderingDuringARunRendersTheCountsSoFarAndEndsTheRun)
         vesk.setMarkov(column, 2, 1.0);
     }
     vesk.sound().setStepCounts(8, 4);
+    vesk.sound().setDurationSeconds(0.5);
     vesk.setFilename(m_directory.file("jump.vsk"));
 
     bool iterateEnabledWhileRendering = true;

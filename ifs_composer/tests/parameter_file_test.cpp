@@ -295,6 +295,7 @@ TEST_F(ParameterFileTest, EveryWholeFileOfTheModelGoesThroughTheFrameworksSave)
 {
     ClassVesk vesk;
     vesk.sound().setStepCounts(2, 2);
+    vesk.sound().setDurationSeconds(0.2);
     const std::string base = m_directory.file("fern");
     vesk.setFilename(base + ".vsk");
     for (const std::string extension : {".vsk", ".ads", ".orc", ".sco"}) {

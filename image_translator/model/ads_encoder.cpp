@@ -12,7 +12,6 @@ constexpr std::int16_t AmplitudeMarker = -1;
 constexpr std::int16_t FrequencyMarker = -2;
 constexpr std::int16_t EndMarker = 32767;
 constexpr std::int32_t LatestTime = EndMarker - 1;
-constexpr double NarrowMillisecondsPerColumn = 10.0;
 constexpr double TopFrequency = 20000.0;
 constexpr double LoudestAmplitude = 32767.0;
 // A frequency a millionth of a hertz below a whole number counts as that

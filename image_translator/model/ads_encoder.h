@@ -18,6 +18,10 @@ namespace morvane::glimvarn {
 class AdsEncoder
 {
 public:
+    // The milliseconds from one column to the next while the last column's
+    // time fits below the end marker 32767.
+    static constexpr double NarrowMillisecondsPerColumn = 10.0;
+
     // Ten milliseconds per column while the last column's time fits below
     // the end marker 32767; wider images spread their columns over 0 to
     // 32766 ms instead.

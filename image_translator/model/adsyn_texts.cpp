@@ -47,9 +47,23 @@ std::string adsynOrchestraText(std::int32_t columns, double millisecondsPerColum
     return text;
 }
 
+namespace {
+
+std::string durationText(double duration)
+{
+    return framework::formatFixed(duration, 6);
+}
+
+} // namespace
+
 std::string adsynScoreText(double duration)
 {
-    return "i 1 0 " + framework::formatFixed(duration, 6) + " 8.0 80.0\n";
+    return "i 1 0 " + durationText(duration) + " 8.0 80.0\n";
+}
+
+double adsynScoreDuration(double duration)
+{
+    return framework::parseLeadingDouble(durationText(duration));
 }
 
 std::vector<std::string> adsynCsoundCommand(const std::string& base)

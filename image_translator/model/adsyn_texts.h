@@ -2,12 +2,18 @@
 // data made from a bitmap.
 #pragma once
 
+#include "framework/adsyn_limits.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace morvane::glimvarn {
+
+// The sample and control rates that the orchestra sets.
+inline constexpr framework::AdsynRates OrchestraRates{.sampleRate = 44100.0,
+                                                      .controlRate = 44100.0};
 
 // One instrument that plays base + ".ads" with adsyn, its data of `columns`
 // points `millisecondsPerColumn` apart stretched to the note's length.
@@ -18,6 +24,10 @@ std::string adsynOrchestraText(std::int32_t columns, double millisecondsPerColum
 // One note of `duration` seconds at middle C and 80 dB, so that the
 // orchestra plays the data at its own pitch and loudness.
 std::string adsynScoreText(double duration);
+
+// The note's length as Csound reads it from that score, which writes the
+// duration with six decimals.
+double adsynScoreDuration(double duration);
 
 // Csound writing base + ".wav" (WAV, header rewritten, heartbeat) from
 // base + ".orc" and base + ".sco".

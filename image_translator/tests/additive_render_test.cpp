@@ -1,9 +1,11 @@
+#include "additive_limits.h"
 #include "additive_synthesis.h"
 #include "framework/program_names.h"
 #include "framework/tests/scoped_environment.h"
 #include "glimvarn_test_support.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -64,32 +66,68 @@ bool processRunningWith(const std::string& file)
 
 } // namespace
 
-// Csound 6 plays a bitmap small enough for its adsyn: at most 50 rows (one
-// partial each), and a speed factor near 1 (20 columns of 10 ms over 0.2 s).
-TEST(AdditiveRender, CsoundRendersASmallImage)
+// The samples of the WAV file that Csound writes from base's files, once
+// that Csound has ended.
+std::optional<std::string> samplesOnceRendered(const std::string& base)
+{
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        if (!processRunningWith(base + ".orc"))
+            return waveSamples(readFile(base + ".wav"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+// Csound 6 plays a bitmap that keeps within the limits of its additive
+// synthesis. Just inside each limit the image sounds; just outside it is
+// refused, before anything is written.
+TEST(AdditiveRender, CsoundPlaysAnImageJustInsideEachLimitAndNoneOutside)
 {
     if (framework::locateProgram("csound").failure != 0)
         GTEST_SKIP() << "csound is not installed";
     const ScopedEnvironment realCsound("MORVANE_CSOUND", std::nullopt);
     const WorkingDirectory directory;
-    Canvas canvas(20, 4);
-    for (std::int32_t y = 0; y < 4; ++y)
-        canvas.bar(y, 0, 19, rgb(50, 100, 200));
-    ASSERT_EQ(writeAdditiveSynthesis(canvas.pixels(), "render", 0.2, nullptr),
-              AdditiveFailure::None);
-    startAdditiveRender("render", "Glimvarn", nullptr);
-
-    // 0.2 s of 16-bit mono samples at 44100 Hz.
-    constexpr std::size_t ExpectedBytes = 8820 * 2;
-    std::optional<std::string> samples;
-    for (int attempt = 0; attempt < 600; ++attempt) {
-        if (!processRunningWith("render.orc")) {
-            samples = waveSamples(readFile("render.wav"));
-            break;
+    const struct
+    {
+        std::int32_t width;
+        std::int32_t height;
+        double duration;
+        bool sounds;
+    } cases[] = {
+        {20, 4, 0.2, true},
+        {2, 50, 0.2, true},
+        {2, 51, 0.2, false},
+        {1, 3, 0.2, false},
+        // Two columns of 10 ms move while the sound lasts at most
+        // 2 * 10 * 1024 / 44100 = 0.46439909 s, as the score writes the
+        // Duration: with six decimals.
+        {2, 3, 0.4643994, true},
+        {2, 3, 0.4643996, false},
+        // Two samples; the first of every partial is 0.
+        {2, 3, 0.000035, true},
+        {2, 3, 0.000034, false},
+    };
+    std::int32_t number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " x " << c.height << ", " << c.duration << " s");
+        const std::string base = "render" + std::to_string(++number);
+        if (additiveRenderRefusal(c.width, c.height, c.duration)) {
+            EXPECT_FALSE(c.sounds) << "refused";
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(c.sounds) << "not refused";
+        Canvas canvas(c.width, c.height);
+        for (std::int32_t y = 0; y < c.height; ++y)
+            canvas.bar(y, 0, c.width - 1, rgb(50, 100, 200));
+        ASSERT_EQ(writeAdditiveSynthesis(canvas.pixels(), base, c.duration, nullptr),
+                  AdditiveFailure::None);
+        startAdditiveRender(base, "Glimvarn", nullptr);
+
+        const std::optional<std::string> samples = samplesOnceRendered(base);
+        ASSERT_TRUE(samples) << "no complete WAV file";
+        const double expectedBytes = std::round(c.duration * 44100.0) * 2.0;
+        EXPECT_NEAR(static_cast<double>(samples->size()), expectedBytes, expectedBytes / 100.0);
+        EXPECT_NE(samples->find_first_not_of('\0'), std::string::npos) << "the render is silent";
     }
-    ASSERT_TRUE(samples) << "no complete WAV file";
-    EXPECT_NEAR(static_cast<double>(samples->size()), ExpectedBytes, ExpectedBytes / 100.0);
-    EXPECT_NE(samples->find_first_not_of('\0'), std::string::npos) << "the render is silent";
 }

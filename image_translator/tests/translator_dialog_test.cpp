@@ -250,14 +250,14 @@ TEST_F(TranslatorDialog, AFailedScoreCallIsReportedWithAStopIcon)
 TEST_F(TranslatorDialog, AdditiveSynthesisWritesTheFilesAndStartsCsound)
 {
     type(Output, "song.ads");
-    type(Duration, "2");
+    type(Duration, "0.5");
     click(Additive);
 
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(text(Output), "song");
     EXPECT_EQ(text(Columns), "3");
     EXPECT_EQ(fs::file_size("song.ads"), 3u * (8 * 4 + 8));
-    EXPECT_EQ(test_support::readFile("song.sco"), "i 1 0 2.000000 8.0 80.0\n");
+    EXPECT_EQ(test_support::readFile("song.sco"), "i 1 0 0.500000 8.0 80.0\n");
     EXPECT_TRUE(fs::is_regular_file("song.orc"));
     EXPECT_EQ(m_pauses, std::vector<long>{1000});
     const auto starts = m_ui.callsOf(UiCallKind::StartCsound);
@@ -273,9 +273,54 @@ TEST_F(TranslatorDialog, AdditiveSynthesisWritesTheFilesAndStartsCsound)
     EXPECT_TRUE(fs::is_regular_file("Glimvarn.ads"));
 }
 
+TEST_F(TranslatorDialog, AnImageCsoundCannotPlayIsRefusedBeforeAnythingIsWritten)
+{
+    const struct
+    {
+        std::int32_t width;
+        std::int32_t height;
+        const char* duration;
+        const char* message;
+    } cases[] = {
+        {4, 768, "0.5",
+         "Csound's additive synthesis reads at most 50 partials, one for each row of the image, "
+         "and the image on the clipboard has 768 rows. Crop or shrink the image to 50 rows or "
+         "fewer and copy it again."},
+        {1, 3, "0.5",
+         "Csound's additive synthesis needs at least 2 columns of the image to play, and the "
+         "image on the clipboard has 1. Copy an image of 2 columns or more."},
+        {4, 3, "240",
+         "At a Duration of 240 seconds the image's 4 columns play too slowly for Csound's "
+         "additive synthesis to move: set the Duration to at most 0.92 seconds, or copy an image "
+         "of at least 1034 columns."},
+        // No image is wide enough: wider ones are squeezed into the same time.
+        {4000, 1, "1000",
+         "At a Duration of 1000 seconds the image's 4000 columns play too slowly for Csound's "
+         "additive synthesis to move: set the Duration to at most 761.01 seconds."},
+        {4, 3, "0",
+         "A Duration of 0 seconds is too short for Csound to write any sound: set the Duration "
+         "to at least 0.000035 seconds."},
+    };
+    type(Output, "song.ads");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        QGuiApplication::clipboard()->setImage(Canvas(c.width, c.height).image());
+        type(Duration, c.duration);
+        m_ui.clearCalls();
+        click(Additive);
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(text(Output), "song.ads");
+    EXPECT_EQ(text(Columns), "0");
+    EXPECT_TRUE(fs::is_empty(m_directory.path()));
+    EXPECT_TRUE(m_pauses.empty());
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
+}
+
 TEST_F(TranslatorDialog, AdditiveFilesThatCannotBeCreatedStartNoCsound)
 {
     type(Output, "missing/song.ads");
+    type(Duration, "0.5");
     click(Additive);
     EXPECT_EQ(messages(), std::vector<std::string>{"Could not create output file..."});
     EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());

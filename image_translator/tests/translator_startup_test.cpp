@@ -30,6 +30,7 @@ constexpr int AdditiveButton = 1015;
 constexpr int PlayButton = 1017;
 constexpr int TemplateBox = 1007;
 constexpr int OutputBox = 1016;
+constexpr int DurationBox = 1011;
 
 // Glimvarn started in its own directory with its own registry, against the
 // real score server.
@@ -82,6 +83,7 @@ TEST_F(GlimvarnStartup, TheDialogDrivesTheScoreServersScore)
             click(*main, PlayButton);
             // After additive synthesis the output is the base name alone.
             setText(*main, OutputBox, "song.ads");
+            setText(*main, DurationBox, "0.5");
             click(*main, AdditiveButton);
             click(*main, PlayButton);
             for (const auto& call : m_ui.callsOf(UiCallKind::ShellExecute))
