@@ -432,8 +432,9 @@ void FormMain::commandRender()
         return;
     }
     // The sound files are named after the model's file: a model never saved
-    // is saved under a name first. Cancel renders nothing.
-    if (vesk().filename().empty() && !saveUnderChosenName()) {
+    // is saved under a name first, unless Csound could not play it anyway.
+    // Cancel renders nothing.
+    if (vesk().filename().empty() && (vesk().sound().refusesRender() || !saveUnderChosenName())) {
         return;
     }
     m_stopFlag = kStop;

@@ -156,11 +156,7 @@ std::int32_t ClassSound::soundfilePlay()
 std::int32_t ClassSound::soundfileRender()
 {
     // A render that Csound cannot play is refused before the grid changes.
-    if (const std::optional<std::string> refusal =
-            additiveRenderRefusal(m_timeStepCount, m_pitchStepCount, m_durationSeconds)) {
-        framework::uiServices().messageBox(*refusal, kApplicationTitle,
-                                           framework::MessageBoxButtons::Ok,
-                                           framework::MessageBoxIcon::Exclamation);
+    if (refusesRender()) {
         return 0;
     }
     amplitudeNormalize();
@@ -170,6 +166,18 @@ std::int32_t ClassSound::soundfileRender()
         task = writeFilesAndStartCsound();
     });
     return task;
+}
+
+bool ClassSound::refusesRender() const
+{
+    const std::optional<std::string> refusal =
+        additiveRenderRefusal(m_timeStepCount, m_pitchStepCount, m_durationSeconds);
+    if (refusal) {
+        framework::uiServices().messageBox(*refusal, kApplicationTitle,
+                                           framework::MessageBoxButtons::Ok,
+                                           framework::MessageBoxIcon::Exclamation);
+    }
+    return refusal.has_value();
 }
 
 std::int32_t ClassSound::writeFilesAndStartCsound()

@@ -95,6 +95,10 @@ public:
     // play are refused with a message that says what to change, before the
     // grid or any file changes.
     std::int32_t soundfileRender();
+    // Tells the user, and returns true, when Csound cannot play a render of
+    // the current music parameters; a caller checks it before asking for
+    // anything a render would need.
+    bool refusesRender() const;
 
     // Called once while a render runs, to let pending window messages run.
     void setEventPump(std::function<void()> pump) { m_pumpEvents = std::move(pump); }

@@ -391,6 +391,7 @@ TEST_F(FormsTest, RenderingAModelNeverSavedAsksForANameFirst)
 {
     ClassVesk& vesk = m_window->vesk();
     vesk.sound().setStepCounts(8, 4);
+    vesk.sound().setDurationSeconds(0.01);
     const std::string path = m_directory.file("first.vsk");
 
     m_ui.queueFileDialogAnswer(std::nullopt);
@@ -418,8 +419,20 @@ TEST_F(FormsTest, RenderingAModelNeverSavedAsksForANameFirst)
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 2u);
 }
 
+TEST_F(FormsTest, AModelCsoundCannotPlayIsRefusedBeforeANameIsAskedFor)
+{
+    command("CommandRender").trigger();
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::FileDialog).empty());
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find("at most 50 partials"), std::string::npos) << messages()[0];
+    EXPECT_EQ(m_window->vesk().filename(), "");
+}
+
 TEST_F(FormsTest, ARenderWhoseFirstSaveFailsRendersNothing)
 {
+    m_window->vesk().sound().setStepCounts(8, 4);
+    m_window->vesk().sound().setDurationSeconds(0.01);
     const std::string path = m_directory.file("missing/first.vsk");
     m_ui.queueFileDialogAnswer(path);
     command("CommandRender").trigger();
