@@ -47,24 +47,25 @@ std::string notStartedText(std::int32_t result, const std::string& program)
         chosen != nullptr && program == chosen) {
         named += " (named by MORVANE_CSOUND)";
     }
+    // A path stands on a line of its own, so that it is not broken.
     std::string cause;
     switch (result) {
     case StartFileNotFound:
         cause = program.find('/') == std::string::npos
-                    ? "no program " + named + " was found on the search path (PATH)."
-                    : "the program " + named + " does not exist.";
+                    ? "No program " + named + " was found on the search path (PATH)."
+                    : "This program does not exist:\n" + named;
         break;
     case StartPathNotFound:
-        cause = "the directory of the program " + named + " does not exist.";
+        cause = "The directory of this program does not exist:\n" + named;
         break;
     case StartBadFormat:
-        cause = "the program " + named + " cannot be run.";
+        cause = "This program cannot be run:\n" + named;
         break;
     default:
-        cause = "the system has no room to start " + named + ".";
+        cause = "The system has no room to start\n" + named;
         break;
     }
-    return "Csound could not be started: " + cause + std::string(CsoundPackageText);
+    return "Csound could not be started.\n" + cause + std::string(CsoundPackageText);
 }
 
 // The render window program beside the running program, when the user can

@@ -164,8 +164,8 @@ void RenderWindow::placeOverOwner()
         centredInside(framed, owner.empty() ? available.center() : ownerFrame.center(), available));
 }
 
-// The window manager keeps a window above the window it is transient for,
-// as a dialog above its owner.
+// The window manager keeps a dialog above the window it is transient for.
+// The window stays one that can be minimised and maximised.
 void RenderWindow::keepAboveOwner()
 {
     if (m_request.owner.window == 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -173,6 +173,9 @@ void RenderWindow::keepAboveOwner()
     m_owner.reset(QWindow::fromWinId(static_cast<WId>(m_request.owner.window)));
     if (m_owner == nullptr)
         return;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     winId();
     windowHandle()->setTransientParent(m_owner.get());
 }

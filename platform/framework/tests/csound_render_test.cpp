@@ -168,13 +168,15 @@ TEST_F(CsoundRenderTest, ACsoundThatCannotBeStartedIsNamedInAMessage)
         std::string cause;
     } cases[] = {
         {"/nonexistent/csound", StartPathNotFound,
-         "the directory of the program /nonexistent/csound (named by MORVANE_CSOUND) does not "
-         "exist."},
-        {file("missing/csound"), StartPathNotFound, "the directory of the program"},
+         "The directory of this program does not exist:\n/nonexistent/csound (named by "
+         "MORVANE_CSOUND)\n"},
+        {file("missing/csound"), StartPathNotFound,
+         "The directory of this program does not exist:\n" + file("missing/csound")},
         {file("no-csound"), StartFileNotFound,
-         "the program " + file("no-csound") + " (named by MORVANE_CSOUND) does not exist."},
-        {std::nullopt, StartFileNotFound, "no program csound was found on the search path (PATH)."},
-        {notAProgram, StartBadFormat, "the program " + notAProgram},
+         "This program does not exist:\n" + file("no-csound") + " (named by MORVANE_CSOUND)\n"},
+        {std::nullopt, StartFileNotFound,
+         "No program csound was found on the search path (PATH).\n"},
+        {notAProgram, StartBadFormat, "This program cannot be run:\n" + notAProgram},
     };
     // The search path holds no csound.
     const ScopedEnvironment path("PATH", m_directory.path().string() + "/bin");
@@ -189,7 +191,7 @@ TEST_F(CsoundRenderTest, ACsoundThatCannotBeStartedIsNamedInAMessage)
         const auto messages = m_ui.callsOf(UiCallKind::MessageBox);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, "Caption");
-        EXPECT_TRUE(messages[0].text.starts_with("Csound could not be started: " + c.cause))
+        EXPECT_TRUE(messages[0].text.starts_with("Csound could not be started.\n" + c.cause))
             << messages[0].text;
         EXPECT_TRUE(
             messages[0].text.ends_with("\nDebian's package csound provides the program csound."))
