@@ -5,6 +5,7 @@
 #include "framework/ui_services.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +55,11 @@ std::string notOpenedText(const std::string& file, OpenedFile kind)
     if (file.empty()) {
         return std::string(NoNameText);
     }
-    return fillMessageTemplate(exists(file) ? NoProgramText : MissingDocumentText, file);
+    // The full path tells the user where to look for the file.
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(file, error).lexically_normal();
+    return fillMessageTemplate(exists(file) ? NoProgramText : MissingDocumentText,
+                               error ? file : full.string());
 }
 
 std::int32_t openOnConsole(std::string_view verb, const std::string& file, std::string_view caption,
