@@ -23,9 +23,10 @@ std::string notOpenedText(const std::string& file, OpenedFile kind);
 // it found no program; an opener still running by then has started one.
 inline constexpr int ConsoleOpenerWaitMilliseconds = 2000;
 
-// Opens or edits the file as shellOpen does and, when no program opened it,
-// prints "CAPTION: MESSAGE" on standard error. Waits for the opener at most
-// ConsoleOpenerWaitMilliseconds. Returns the start's StartResult.
+// Opens or edits the file as shellOpenWatched does and, when no program
+// opened it, prints "CAPTION: MESSAGE" on standard error. Waits for the
+// opener at most ConsoleOpenerWaitMilliseconds. Returns the start's
+// StartResult.
 std::int32_t openOnConsole(std::string_view verb, const std::string& file, std::string_view caption,
                            OpenedFile kind);
 
