@@ -1,5 +1,6 @@
 #include "score.h"
 
+#include "application_title.h"
 #include "framework/memory_budget.h"
 #include "framework/path_names.h"
 #include "framework/ui_services.h"
@@ -101,29 +102,31 @@ void CScore::setNoteCount(std::int32_t count)
 
 std::int32_t CScore::inputMidifilePlay()
 {
-    return framework::uiServices().shellExecute("open", m_data.inputMidiFilename);
+    return framework::uiServices().shellExecute("open", m_data.inputMidiFilename, ApplicationTitle);
 }
 
 std::int32_t CScore::inputMidifileEdit()
 {
-    return framework::uiServices().shellExecute("edit", m_data.inputMidiFilename);
+    return framework::uiServices().shellExecute("edit", m_data.inputMidiFilename, ApplicationTitle);
 }
 
 std::int32_t CScore::inputSoundfileEdit()
 {
-    return framework::uiServices().shellExecute("edit", m_data.inputSoundFilename);
+    return framework::uiServices().shellExecute("edit", m_data.inputSoundFilename,
+                                                ApplicationTitle);
 }
 
 std::int32_t CScore::inputSoundfilePlay()
 {
-    return framework::uiServices().shellExecute("open", m_data.inputSoundFilename);
+    return framework::uiServices().shellExecute("open", m_data.inputSoundFilename,
+                                                ApplicationTitle);
 }
 
 std::int32_t CScore::shellVerbOnOutputMidi(std::string_view verb)
 {
     const std::string name = outputMidiFilename();
     exportFile(name);
-    return framework::uiServices().shellExecute(verb, name);
+    return framework::uiServices().shellExecute(verb, name, ApplicationTitle);
 }
 
 std::int32_t CScore::outputMidifileEdit()
@@ -138,12 +141,12 @@ std::int32_t CScore::outputMidifilePlay()
 
 std::int32_t CScore::outputSoundfileEdit()
 {
-    return framework::uiServices().shellExecute("edit", outputSoundFilename());
+    return framework::uiServices().shellExecute("edit", outputSoundFilename(), ApplicationTitle);
 }
 
 std::int32_t CScore::outputSoundfilePlay()
 {
-    return framework::uiServices().shellExecute("open", outputSoundFilename());
+    return framework::uiServices().shellExecute("open", outputSoundFilename(), ApplicationTitle);
 }
 
 std::string CScore::soundFilenameExtension()

@@ -1,5 +1,6 @@
 #include "vrml_display.h"
 
+#include "application_title.h"
 #include "framework/ui_services.h"
 
 namespace morvane::palvero {
@@ -8,7 +9,7 @@ std::int32_t displayVrmlScene(CScore& score)
 {
     if (score.exportVrml(VrmlDisplayFilename) != 0)
         return 0;
-    return framework::uiServices().shellExecute("open", VrmlDisplayFilename);
+    return framework::uiServices().shellExecute("open", VrmlDisplayFilename, ApplicationTitle);
 }
 
 } // namespace morvane::palvero

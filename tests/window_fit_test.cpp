@@ -663,7 +663,8 @@ const WindowCase Windows[] = {
     {"FileDialog", [](Programs&) { checkFileDialog(); }},
     {"RenderWindow",
      [](Programs&) {
-         render_window::RenderWindow window({"song.wav", -1, {"csound", "song.orc", "song.sco"}});
+         render_window::RenderWindow window(
+             {"song.wav", -1, {"csound", "song.orc", "song.sco"}, {}});
          checkWindow(window, {});
      }},
     {"VeskMessageBox",

@@ -4,6 +4,7 @@
 #include "framework/file_save.h"
 #include "framework/memory_budget.h"
 #include "framework/path_names.h"
+#include "framework/process_start.h"
 #include "framework/ui_services.h"
 #include "ifs_composer/model/additive_limits.h"
 #include "ifs_composer/model/additive_synthesis.h"
@@ -147,8 +148,10 @@ std::int32_t ClassSound::soundfilePlay()
         if (m_filename.empty()) {
             throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
         }
-        task = requireStarted(framework::uiServices().startProgram(
-            {"xdg-open", framework::fileArgument(soundFilename())}));
+        // A file that no player opened has been named to the user already.
+        const std::int32_t started =
+            framework::uiServices().shellExecute("open", soundFilename(), kApplicationTitle);
+        task = framework::startSucceeded(started) ? started : 0;
     });
     return task;
 }

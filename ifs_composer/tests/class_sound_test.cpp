@@ -277,9 +277,11 @@ TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
     m_sound.setFilename("");
     EXPECT_EQ(m_sound.soundfileRender(), 0);
 
-    EXPECT_EQ(messages(),
+    const std::vector<std::string> shown = messages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[0].starts_with("Csound could not be started")) << shown[0];
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()),
               (std::vector<std::string>{
-                  "File not found",
                   "Path not found\n" + m_directory.file("missing/fern.ads") + " was not found.",
                   "Bad file name or number\nThe sound files are named after the model's file, and "
                   "the model has not been saved yet."}));
@@ -300,22 +302,21 @@ TEST_F(SoundRender, ARefusedRenderIsToldOnceAndGivesZero)
     EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
 }
 
-TEST_F(SoundRender, PlayStartsTheMediaPlayerOnTheSoundFile)
+TEST_F(SoundRender, PlayOpensTheSoundFileWithTheDesktopsProgram)
 {
     EXPECT_EQ(m_sound.soundfilePlay(), framework::RecordingUiServices::kDefaultStartResult);
-    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"xdg-open", file("fern.wav")}));
+    const auto opened = m_ui.callsOf(UiCallKind::ShellExecute);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].verb, "open");
+    EXPECT_EQ(opened[0].file, file("fern.wav"));
+    EXPECT_EQ(opened[0].caption, "Vesk");
 
-    m_sound.setFilename("-x.vsk");
-    m_sound.soundfilePlay();
-    EXPECT_EQ(m_ui.callsOf(UiCallKind::StartProgram)[1].argv[1], "./-x.wav");
-
-    m_ui.queueStartProgramResult(framework::StartFileNotFound);
+    // The services name a file that no program opened; Vesk adds nothing.
+    m_ui.queueShellResult(framework::StartFileNotFound);
     EXPECT_EQ(m_sound.soundfilePlay(), 0);
     m_sound.setFilename("");
     EXPECT_EQ(m_sound.soundfilePlay(), 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"File not found", "Bad file name or number"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Bad file name or number"}));
 }
 
 } // namespace

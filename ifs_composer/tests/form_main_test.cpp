@@ -454,13 +454,14 @@ TEST_F(FormsTest, NewResetsTheOperatorsOnly)
     EXPECT_EQ(m_window->plot().visibleImage(), before);
 }
 
-TEST_F(FormsTest, PlayStartsTheMediaPlayer)
+TEST_F(FormsTest, PlayOpensTheSoundFileWithTheDesktopsProgram)
 {
     m_window->vesk().setFilename(m_directory.file("tune.vsk"));
     command("CommandPlay").trigger();
-    const auto starts = m_ui.callsOf(UiCallKind::StartProgram);
-    ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"xdg-open", m_directory.file("tune.wav")}));
+    const auto opened = m_ui.callsOf(UiCallKind::ShellExecute);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].verb, "open");
+    EXPECT_EQ(opened[0].file, m_directory.file("tune.wav"));
 }
 
 TEST_F(FormsTest, PrintingWithoutAPrinterSaysSo)

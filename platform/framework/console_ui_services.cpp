@@ -1,5 +1,6 @@
 #include "framework/console_ui_services.h"
 
+#include "framework/desktop_open.h"
 #include "framework/process_start.h"
 
 #include <iostream>
@@ -41,9 +42,10 @@ std::optional<std::string> ConsoleUiServices::fileDialog(const FileDialogRequest
     return std::nullopt;
 }
 
-std::int32_t ConsoleUiServices::shellExecute(std::string_view verb, const std::string& file)
+std::int32_t ConsoleUiServices::shellExecute(std::string_view verb, const std::string& file,
+                                             std::string_view caption)
 {
-    return shellOpen(verb, file);
+    return openOnConsole(verb, file, caption, OpenedFile::Document);
 }
 
 std::int32_t ConsoleUiServices::startProgram(const std::vector<std::string>& argv)

@@ -1,14 +1,16 @@
 #include "framework/csound_render.h"
 
+#include "framework/csound_sound_file.h"
 #include "framework/display_environment.h"
 #include "framework/installed_files.h"
 #include "framework/message_template.h"
 #include "framework/process_start.h"
 #include "framework/program_names.h"
 #include "framework/render_lock.h"
-#include "framework/render_window_arguments.h"
 #include "framework/score_notes.h"
 #include "framework/ui_services.h"
+
+#include <cstdlib>
 
 namespace morvane::framework {
 
@@ -20,12 +22,50 @@ constexpr std::string_view NothingToPlayText =
 constexpr std::string_view SoundFileBusyText =
     "%1 is still being written by another render.\nWait until that render has ended, or stop "
     "it, and then render again.";
+constexpr std::string_view CsoundPackageText =
+    "\nDebian's package csound provides the program csound.";
 
 CsoundRenderStart refuse(const CsoundRender& render, std::string_view text, const std::string& file)
 {
     uiServices().messageBox(fillMessageTemplate(text, file), render.messageCaption,
                             MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
     return {.result = StartBadFormat, .reported = true};
+}
+
+// The program a render runs: MORVANE_CSOUND or csound for the names the
+// programs have always used.
+std::string csoundProgram(const CsoundRender& render)
+{
+    return render.arguments.empty() ? std::string() : linuxProgramName(render.arguments[0]);
+}
+
+// Why the program could not be started, naming it.
+std::string notStartedText(std::int32_t result, const std::string& program)
+{
+    std::string named = program;
+    if (const char* chosen = std::getenv("MORVANE_CSOUND");
+        chosen != nullptr && program == chosen) {
+        named += " (named by MORVANE_CSOUND)";
+    }
+    // A path stands on a line of its own, so that it is not broken.
+    std::string cause;
+    switch (result) {
+    case StartFileNotFound:
+        cause = program.find('/') == std::string::npos
+                    ? "No program " + named + " was found on the search path (PATH)."
+                    : "This program does not exist:\n" + named;
+        break;
+    case StartPathNotFound:
+        cause = "The directory of this program does not exist:\n" + named;
+        break;
+    case StartBadFormat:
+        cause = "This program cannot be run:\n" + named;
+        break;
+    default:
+        cause = "The system has no room to start\n" + named;
+        break;
+    }
+    return "Csound could not be started.\n" + cause + std::string(CsoundPackageText);
 }
 
 // The render window program beside the running program, when the user can
@@ -49,20 +89,30 @@ CsoundRenderStart startCsoundRender(const CsoundRender& render)
     if (!scoreFileHasNotes(render.scoreFile)) {
         return refuse(render, NothingToPlayText, render.scoreFile);
     }
+    CsoundRender checked = render;
+    checked.soundFile = csoundSoundFile(render.arguments, render.soundFile);
     // This process's hold ends on return; the started processes keep theirs.
-    const RenderLock lock = RenderLock::take(render.soundFile);
+    const RenderLock lock = RenderLock::take(checked.soundFile);
     if (lock.busy()) {
-        return refuse(render, SoundFileBusyText, render.soundFile);
+        callRenderWindow(checked.soundFile);
+        return refuse(render, SoundFileBusyText, checked.soundFile);
     }
-    return {.result = uiServices().startCsound(render, lock.descriptor()), .reported = false};
+    const std::int32_t result = uiServices().startCsound(checked, lock.descriptor());
+    if (startSucceeded(result)) {
+        return {.result = result, .reported = false};
+    }
+    uiServices().messageBox(notStartedText(result, csoundProgram(render)), render.messageCaption,
+                            MessageBoxButtons::Ok, MessageBoxIcon::Stop);
+    return {.result = result, .reported = true};
 }
 
-std::int32_t launchCsound(const CsoundRender& render, int lockDescriptor)
+std::int32_t launchCsound(const CsoundRender& render, int lockDescriptor,
+                          const RenderWindowOwner& owner)
 {
     if (render.arguments.empty()) {
         return StartOutOfResources;
     }
-    const ProgramLocation csound = locateProgram(linuxProgramName(render.arguments[0]));
+    const ProgramLocation csound = locateProgram(csoundProgram(render));
     if (csound.path.empty()) {
         return csound.failure;
     }
@@ -74,7 +124,8 @@ std::int32_t launchCsound(const CsoundRender& render, int lockDescriptor)
     if (const std::string window = renderWindowProgram(); !window.empty()) {
         const RenderWindowRequest request{.soundFile = render.soundFile,
                                           .lockDescriptor = lockDescriptor,
-                                          .command = std::move(command)};
+                                          .command = std::move(command),
+                                          .owner = owner};
         return startDetached(renderWindowArguments(window, request), options);
     }
     options.outputToStandardError = true;

@@ -1,6 +1,8 @@
 // Rendering with Csound: the one way every program starts Csound on a score.
 #pragma once
 
+#include "framework/render_window_arguments.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +17,8 @@ struct CsoundRender
     std::vector<std::string> arguments;
     // The score text Csound reads.
     std::string scoreFile;
-    // The sound file Csound writes; empty when the command names none.
+    // The sound file Csound writes, as the command names it; empty when it
+    // names none.
     std::string soundFile;
     // The title of the message box that tells why a render was refused.
     std::string messageCaption;
@@ -30,9 +33,13 @@ struct CsoundRenderStart
 };
 
 // Starts the render through the UI services in force and returns at once,
-// without waiting for Csound. Refused with a message box (which the console
-// services print on standard error) and StartBadFormat: a score with nothing
-// to play, and a sound file that a running render still writes.
+// without waiting for Csound. The render the services get names the file
+// Csound really writes (Csound's default name when the command names none,
+// in $SFDIR when that is set). Refused with a message box (which the
+// console services print on standard error) and StartBadFormat: a score
+// with nothing to play, and a sound file that a running render still writes
+// (whose window is asked to come forward). A Csound that cannot be started
+// is named in a message box too, with the start's result.
 CsoundRenderStart startCsoundRender(const CsoundRender& render);
 
 // How the UI services start a render that the checks have let through. When
@@ -40,8 +47,9 @@ CsoundRenderStart startCsoundRender(const CsoundRender& render);
 // program runs Csound and shows its output; otherwise Csound's output goes
 // to this process's standard error. Either way Csound runs detached and
 // inherits lockDescriptor (when not -1), the render's lock on its sound
-// file. Returns a StartResult; a Csound that cannot be found is reported
-// as any start reports it, and nothing is started.
-std::int32_t launchCsound(const CsoundRender& render, int lockDescriptor);
+// file. The window opens over owner's window, with its program's icon.
+// Returns a StartResult; when Csound cannot be found, nothing is started.
+std::int32_t launchCsound(const CsoundRender& render, int lockDescriptor,
+                          const RenderWindowOwner& owner = {});
 
 } // namespace morvane::framework

@@ -388,16 +388,6 @@ std::int32_t startDetached(const std::vector<std::string>& argv,
     return startDetached(argv, options);
 }
 
-std::int32_t shellOpen(std::string_view verb, const std::string& file)
-{
-    std::vector<std::string> argv;
-    if (const std::int32_t command = shellCommandFor(verb, file, &argv);
-        command != StartSucceeded) {
-        return command;
-    }
-    return startDetached(argv);
-}
-
 WatchedStart shellOpenWatched(std::string_view verb, const std::string& file)
 {
     WatchedStart start;

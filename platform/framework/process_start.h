@@ -55,13 +55,6 @@ std::int32_t startDetached(const std::vector<std::string>& argv, const StartOpti
 std::int32_t startDetached(const std::vector<std::string>& argv,
                            const std::string& workingDirectory = {});
 
-// Opens or edits (verb "open", "edit", or empty for open) an existing file:
-// runs "$MORVANE_SHELL VERB FILE" when MORVANE_SHELL names a program, else
-// "xdg-open FILE". A missing file gives StartFileNotFound (StartPathNotFound
-// when its directory is missing too) and starts nothing; an unknown verb
-// gives StartNoAssociation.
-std::int32_t shellOpen(std::string_view verb, const std::string& file);
-
 // A start whose program is watched until it ends.
 struct WatchedStart
 {
@@ -72,10 +65,14 @@ struct WatchedStart
     int exitDescriptor = -1;
 };
 
-// Opens or edits a file as shellOpen does, and watches the program that
-// opens it: a desktop's opener that finds no program for the file reports
-// that only in its exit status. The watching process is none of ours to
-// wait for; it ends with the program.
+// Opens or edits (verb "open", "edit", or empty for open) an existing file:
+// runs "$MORVANE_SHELL VERB FILE" when MORVANE_SHELL names a program, else
+// "xdg-open FILE". A missing file gives StartFileNotFound (StartPathNotFound
+// when its directory is missing too) and starts nothing; an unknown verb
+// gives StartNoAssociation. The program that opens the file is watched: a
+// desktop's opener that finds no program for the file reports that only in
+// its exit status. The watching process is none of ours to wait for; it
+// ends with the program.
 WatchedStart shellOpenWatched(std::string_view verb, const std::string& file);
 
 // Reads the exit status that exitDescriptor gives (128 and the signal's

@@ -94,13 +94,15 @@ std::optional<std::string> RecordingUiServices::fileDialog(const FileDialogReque
     return takeFront<std::optional<std::string>>(m_fileDialogAnswers, std::nullopt);
 }
 
-std::int32_t RecordingUiServices::shellExecute(std::string_view verb, const std::string& file)
+std::int32_t RecordingUiServices::shellExecute(std::string_view verb, const std::string& file,
+                                               std::string_view caption)
 {
     const std::lock_guard lock(m_mutex);
     RecordedUiCall call;
     call.kind = UiCallKind::ShellExecute;
     call.verb = verb;
     call.file = file;
+    call.caption = caption;
     m_calls.push_back(std::move(call));
     return takeFront(m_shellResults, kDefaultStartResult);
 }

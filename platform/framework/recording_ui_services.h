@@ -31,8 +31,8 @@ struct RecordedUiCall
     MessageBoxIcon icon = MessageBoxIcon::None;
     FileDialogRequest fileDialog;
     std::string verb;
-    // The file of ShellExecute, the help file of ShowHelp (whose caption
-    // is the one its messages would carry), the sound file of StartCsound.
+    // The file of ShellExecute and the help file of ShowHelp (whose captions
+    // are the ones their messages would carry), the sound file of StartCsound.
     std::string file;
     // The program and arguments of StartProgram, Csound's of StartCsound.
     std::vector<std::string> argv;
@@ -59,7 +59,8 @@ public:
     int messageBox(std::string_view text, std::string_view caption, MessageBoxButtons buttons,
                    MessageBoxIcon icon) override;
     std::optional<std::string> fileDialog(const FileDialogRequest& request) override;
-    std::int32_t shellExecute(std::string_view verb, const std::string& file) override;
+    std::int32_t shellExecute(std::string_view verb, const std::string& file,
+                              std::string_view caption) override;
     std::int32_t startProgram(const std::vector<std::string>& argv) override;
     std::int32_t startCsound(const CsoundRender& render, int lockDescriptor) override;
     void showHelp(const std::string& helpFile, std::string_view caption) override;

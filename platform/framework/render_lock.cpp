@@ -19,6 +19,7 @@ namespace morvane::framework {
 namespace {
 
 constexpr std::string_view LockNamePrefix = "morvane-render-lock:";
+constexpr std::string_view CallNamePrefix = "morvane-render-window:";
 
 std::optional<std::string> realPath(const std::string& path)
 {
@@ -70,35 +71,93 @@ std::string hexadecimal(std::uint64_t value)
     return text;
 }
 
+// An abstract socket address: a leading NUL byte, then the name, no terminator.
+struct AbstractAddress
+{
+    sockaddr_un address{};
+    socklen_t length = 0;
+};
+
+// The address named by prefix and the sound file's full path; nothing for
+// an empty name or a file whose directory does not exist.
+std::optional<AbstractAddress> addressFor(std::string_view prefix, const std::string& soundFile)
+{
+    if (soundFile.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> fullPath = fullPathOf(soundFile);
+    if (!fullPath) {
+        return std::nullopt;
+    }
+    const std::string name = std::string(prefix) + hexadecimal(pathHash(*fullPath));
+    AbstractAddress result;
+    result.address.sun_family = AF_UNIX;
+    std::memcpy(result.address.sun_path + 1, name.data(), name.size());
+    result.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return result;
+}
+
+// A socket bound to the address, or -1 with errno telling why not.
+int boundSocket(const AbstractAddress& address, int flags)
+{
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+    if (descriptor < 0) {
+        return -1;
+    }
+    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address.address), address.length) !=
+        0) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
 } // namespace
 
 RenderLock RenderLock::take(const std::string& soundFile)
 {
-    if (soundFile.empty()) {
+    const std::optional<AbstractAddress> address = addressFor(LockNamePrefix, soundFile);
+    if (!address) {
         return {-1, false};
     }
-    const std::optional<std::string> fullPath = fullPathOf(soundFile);
-    if (!fullPath) {
-        return {-1, false};
-    }
-    const std::string name = std::string(LockNamePrefix) + hexadecimal(pathHash(*fullPath));
-
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    // An abstract name: a leading NUL byte, then the name, no terminator.
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int descriptor = boundSocket(*address, 0);
     if (descriptor < 0) {
-        return {-1, false};
-    }
-    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        const bool busy = errno == EADDRINUSE;
-        ::close(descriptor);
-        return {-1, busy};
+        return {-1, errno == EADDRINUSE};
     }
     return {descriptor, false};
+}
+
+int listenForRenderCalls(const std::string& soundFile)
+{
+    const std::optional<AbstractAddress> address = addressFor(CallNamePrefix, soundFile);
+    if (!address) {
+        return -1;
+    }
+    const int descriptor = boundSocket(*address, SOCK_NONBLOCK);
+    if (descriptor >= 0 && ::listen(descriptor, SOMAXCONN) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+void callRenderWindow(const std::string& soundFile)
+{
+    const std::optional<AbstractAddress> address = addressFor(CallNamePrefix, soundFile);
+    if (!address) {
+        return;
+    }
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) {
+        return;
+    }
+    // The connection is the whole message; a window that does not listen
+    // (or no window at all) refuses it, and that is fine.
+    [[maybe_unused]] const int connected = ::connect(
+        descriptor, reinterpret_cast<const sockaddr*>(&address->address), address->length);
+    ::close(descriptor);
 }
 
 RenderLock::RenderLock(RenderLock&& other) noexcept

@@ -36,4 +36,14 @@ private:
     bool m_busy = false;
 };
 
+// The window of a running render listens on a second socket named after its
+// sound file, so that a render refused because of it can bring it forward.
+// Returns the listening descriptor (non-blocking), or -1 when another
+// window listens for that file or none can.
+int listenForRenderCalls(const std::string& soundFile);
+
+// Asks the window that renders soundFile, if one listens, to come forward:
+// connects and hangs up at once, never waiting.
+void callRenderWindow(const std::string& soundFile);
+
 } // namespace morvane::framework

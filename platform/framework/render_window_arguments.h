@@ -1,8 +1,10 @@
 // The command line of the render window program, which runs one Csound
 // render in a window of its own:
-//   morvane-render [--sound-file FILE] [--lock-descriptor N] -- PROGRAM [ARGUMENT...]
+//   morvane-render [--sound-file FILE] [--lock-descriptor N] [--owner-window ID]
+//                  [--owner-frame X,Y,WIDTH,HEIGHT] [--icon NAME] -- PROGRAM [ARGUMENT...]
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,29 @@
 namespace morvane::framework {
 
 inline constexpr const char* RenderWindowProgramName = "morvane-render";
+
+struct WindowFrame
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const WindowFrame&) const = default;
+};
+
+// The window that starts a render, which the render window stays above and
+// opens centred over, and the icon of the program it belongs to.
+struct RenderWindowOwner
+{
+    // The window system's id of that window; 0 for none.
+    std::uint64_t window = 0;
+    // Its frame on the screen, in the window system's pixels; empty when unknown.
+    WindowFrame frame;
+    // The program's icon ("palvero", "vesk", ...); empty for the score server's.
+    std::string icon;
+};
 
 struct RenderWindowRequest
 {
@@ -20,6 +45,7 @@ struct RenderWindowRequest
     int lockDescriptor = -1;
     // The program to run and its arguments.
     std::vector<std::string> command;
+    RenderWindowOwner owner;
 };
 
 // The whole argument vector, windowProgram first.

@@ -60,8 +60,12 @@ public:
     // The chosen file, or nothing when the user cancelled.
     virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
     // Opens or edits a document with the program the desktop associates
-    // with it; returns a StartResult.
-    virtual std::int32_t shellExecute(std::string_view verb, const std::string& file) = 0;
+    // with it; returns a StartResult. When no program opens it (the file is
+    // missing, or the desktop has no program for it), a message box titled
+    // caption says so and names the file, also when that turns out only
+    // after the return.
+    virtual std::int32_t shellExecute(std::string_view verb, const std::string& file,
+                                      std::string_view caption) = 0;
     // Starts a program without waiting for it; returns a StartResult.
     virtual std::int32_t startProgram(const std::vector<std::string>& argv) = 0;
     // Starts a Csound render that startCsoundRender has let through, without

@@ -24,6 +24,20 @@ std::string causeText(const RenderEnd& end)
     return "ended with exit status " + framework::formatInteger(end.code) + ".";
 }
 
+// The end of the first sentence of a render that succeeded: what the
+// summary says is wrong with the sound, or only the full stop.
+std::string soundFault(const CsoundSummary& summary)
+{
+    if (summary.silent())
+        return ", but the sound file is silent: Csound's overall amplitude is 0 in every channel.";
+    if (const std::uint64_t samples = summary.samplesOutOfRange(); samples > 0) {
+        return ", but " + framework::formatInteger(static_cast<long long>(samples)) +
+               (samples == 1 ? " sample was" : " samples were") +
+               " out of range (clipped): lower the loudness.";
+    }
+    return ".";
+}
+
 } // namespace
 
 std::string runningText(const std::string& soundFile)
@@ -32,7 +46,7 @@ std::string runningText(const std::string& soundFile)
 }
 
 std::string endText(const RenderEnd& end, const std::string& soundFile,
-                    std::optional<std::uint64_t> soundFileSize)
+                    std::optional<std::uint64_t> soundFileSize, const CsoundSummary& summary)
 {
     if (end.kind == RenderEnd::Kind::NotStarted)
         return "Csound could not be started: " + end.startError + ".";
@@ -40,7 +54,7 @@ std::string endText(const RenderEnd& end, const std::string& soundFile,
         return "Stopped. Csound " + causeText(end);
     if (!end.succeeded())
         return "The render failed: Csound " + causeText(end);
-    std::string text = "The render succeeded.";
+    std::string text = "The render succeeded" + soundFault(summary);
     if (!soundFile.empty() && soundFileSize) {
         text += " " + soundFile + " holds " +
                 framework::formatInteger(static_cast<long long>(*soundFileSize)) + " bytes.";

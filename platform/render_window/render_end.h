@@ -1,6 +1,8 @@
 // How a render ended, and the sentence that tells the user.
 #pragma once
 
+#include "csound_summary.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,9 +31,10 @@ struct RenderEnd
 std::string runningText(const std::string& soundFile);
 
 // Says plainly whether the render succeeded: with the size of the sound
-// file when it did (when the file exists), with the exit status or the
+// file when it did (when the file exists), and what Csound's summary tells
+// of the sound (silence, samples out of range); with the exit status or the
 // signal when it did not.
 std::string endText(const RenderEnd& end, const std::string& soundFile,
-                    std::optional<std::uint64_t> soundFileSize);
+                    std::optional<std::uint64_t> soundFileSize, const CsoundSummary& summary);
 
 } // namespace morvane::render_window

@@ -1,9 +1,13 @@
 #include "render_window.h"
 
+#include "framework/render_lock.h"
 #include "framework/widgets/latin1.h"
+#include "framework/widgets/program_icon.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,11 +15,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace morvane::render_window {
 
@@ -23,6 +31,11 @@ namespace {
 
 constexpr int InitialColumns = 100;
 constexpr int InitialLines = 32;
+// The icon of a window whose starter names none, or one this program lacks.
+constexpr const char* DefaultIcon = "palvero";
+// Room kept for the window manager's frame around the window before it
+// is known, in lines of the window's font.
+constexpr int FrameRoomInLines = 3;
 
 std::string fullPath(const std::string& file)
 {
@@ -51,12 +64,32 @@ QString windowTitleFor(const std::string& soundFile)
     return framework::toQString(name) + QStringLiteral(" - Csound");
 }
 
+QIcon iconNamed(const std::string& name)
+{
+    const bool known =
+        !name.empty() &&
+        QFile::exists(QStringLiteral(":/icons/%1.png").arg(framework::toQString(name)));
+    return framework::programIcon(known ? name.c_str() : DefaultIcon);
+}
+
+// Keeps a rectangle of the given size, centred at centre, inside area
+// (at its top left when it is too large).
+QPoint centredInside(const QSize& size, const QPoint& centre, const QRect& area)
+{
+    QRect placed(QPoint(), size);
+    placed.moveCenter(centre);
+    const int x = std::max(area.left(), std::min(placed.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(placed.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
 } // namespace
 
 RenderWindow::RenderWindow(framework::RenderWindowRequest request, QWidget* parent)
     : QWidget(parent), m_request(std::move(request)), m_fullSoundFile(fullPath(m_request.soundFile))
 {
     setWindowTitle(windowTitleFor(m_request.soundFile));
+    setWindowIcon(iconNamed(m_request.owner.icon));
 
     m_output = new QPlainTextEdit(this);
     m_output->setReadOnly(true);
@@ -96,13 +129,85 @@ RenderWindow::RenderWindow(framework::RenderWindowRequest request, QWidget* pare
     connect(&m_process, &CsoundProcess::ended, this, &RenderWindow::showEnd);
 }
 
+RenderWindow::~RenderWindow()
+{
+    stopListening();
+}
+
 void RenderWindow::start()
 {
     showStatus(runningText(m_fullSoundFile));
     m_stopButton->setEnabled(true);
+    keepAboveOwner();
+    placeOverOwner();
+    listenForCalls();
     show();
     m_stopButton->setFocus();
     m_process.start(m_request.command, m_request.lockDescriptor);
+}
+
+void RenderWindow::placeOverOwner()
+{
+    const framework::WindowFrame& owner = m_request.owner.frame;
+    const QRect ownerFrame(owner.x, owner.y, owner.width, owner.height);
+    QScreen* shownOn = owner.empty() ? nullptr : QGuiApplication::screenAt(ownerFrame.center());
+    if (shownOn == nullptr)
+        shownOn = QGuiApplication::primaryScreen();
+    if (shownOn == nullptr)
+        return;
+    const QRect available = shownOn->availableGeometry();
+    const int frameRoom = fontMetrics().height() * FrameRoomInLines;
+    const QSize fitting = size().boundedTo(available.size() - QSize(frameRoom, frameRoom));
+    resize(fitting);
+    const QSize framed = fitting + QSize(frameRoom / 2, frameRoom);
+    move(
+        centredInside(framed, owner.empty() ? available.center() : ownerFrame.center(), available));
+}
+
+// The window manager keeps a dialog above the window it is transient for.
+// The window stays one that can be minimised and maximised.
+void RenderWindow::keepAboveOwner()
+{
+    if (m_request.owner.window == 0 || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_owner.reset(QWindow::fromWinId(static_cast<WId>(m_request.owner.window)));
+    if (m_owner == nullptr)
+        return;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    winId();
+    windowHandle()->setTransientParent(m_owner.get());
+}
+
+void RenderWindow::listenForCalls()
+{
+    m_callListener = framework::listenForRenderCalls(m_request.soundFile);
+    if (m_callListener < 0)
+        return;
+    m_calls = new QSocketNotifier(m_callListener, QSocketNotifier::Read, this);
+    connect(m_calls, &QSocketNotifier::activated, this, &RenderWindow::answerCalls);
+}
+
+// A render of the same sound file was refused: the user is to see this one.
+void RenderWindow::answerCalls()
+{
+    for (int call; (call = ::accept4(m_callListener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+        ::close(call);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    emit calledForward();
+}
+
+void RenderWindow::stopListening()
+{
+    delete m_calls;
+    m_calls = nullptr;
+    if (m_callListener >= 0)
+        ::close(m_callListener);
+    m_callListener = -1;
 }
 
 QString RenderWindow::outputText() const
@@ -127,6 +232,7 @@ void RenderWindow::showOutput(const QByteArray& bytes)
     m_console.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     std::string text;
     for (const std::string& line : m_console.takeCompletedLines()) {
+        m_summary.takeLine(line);
         text += line;
         text += '\n';
     }
@@ -144,7 +250,9 @@ void RenderWindow::showOutput(const QByteArray& bytes)
 
 void RenderWindow::showEnd(const RenderEnd& end)
 {
-    showStatus(endText(end, m_fullSoundFile, fileSize(m_request.soundFile)));
+    stopListening();
+    m_summary.takeLine(m_console.currentLine());
+    showStatus(endText(end, m_fullSoundFile, fileSize(m_request.soundFile), m_summary));
     m_stopButton->setEnabled(false);
     m_closeButton->setFocus();
     if (m_closed)

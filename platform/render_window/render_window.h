@@ -4,11 +4,15 @@
 
 #include "console_text.h"
 #include "csound_process.h"
+#include "csound_summary.h"
 #include "framework/render_window_arguments.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
+class QSocketNotifier;
+class QWindow;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -23,8 +27,11 @@ public:
     static constexpr int KeptLines = 20000;
 
     explicit RenderWindow(framework::RenderWindowRequest request, QWidget* parent = nullptr);
+    ~RenderWindow() override;
 
-    // Starts the render; the window shows itself.
+    // Starts the render; the window shows itself centred over its owner
+    // (the screen when it has none), wholly on the screen, and stays above
+    // the owner while it is open.
     void start();
 
     bool rendering() const { return m_process.running(); }
@@ -36,6 +43,8 @@ signals:
     // The window has been closed and its render has ended: nothing is left
     // for the program to do.
     void finished();
+    // A refused render of the same sound file has brought the window forward.
+    void calledForward();
 
 public slots:
     void stop();
@@ -45,6 +54,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void placeOverOwner();
+    void keepAboveOwner();
+    void listenForCalls();
+    void answerCalls();
+    void stopListening();
     void showOutput(const QByteArray& bytes);
     void showEnd(const RenderEnd& end);
     void showStatus(const std::string& text);
@@ -53,7 +67,13 @@ private:
     // The sound file as a full path, for the user to find it.
     std::string m_fullSoundFile;
     ConsoleText m_console;
+    CsoundSummary m_summary;
     CsoundProcess m_process;
+    // The window that started the render, as this process sees it.
+    std::unique_ptr<QWindow> m_owner;
+    // Where a refused render of the same sound file calls while this one runs.
+    int m_callListener = -1;
+    QSocketNotifier* m_calls = nullptr;
     QPlainTextEdit* m_output = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_stopButton = nullptr;

@@ -222,7 +222,10 @@ TEST_F(CsoundRender, WritesBothTextsThenStartsCsoundWithWholeFileNames)
     EXPECT_EQ(starts[0].file, "out file.wav");
     EXPECT_EQ(readBytes("-my piece.sco"), "\r\ni  1 0 1 8 70 0\r\n");
     EXPECT_TRUE(readBytes("-my piece.orc").ends_with("instr 1\r\n; sine\r\nout 0\r\nendin\r\n"));
-    EXPECT_TRUE(ui.callsOf(UiCallKind::MessageBox).empty());
+    const auto messages = ui.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.starts_with("Csound could not be started")) << messages[0].text;
+    EXPECT_EQ(messages[0].caption, "PALVERO");
 
     EXPECT_EQ(m_score->outputSoundfileMix(), RecordingUiServices::kDefaultStartResult);
 }

@@ -107,7 +107,7 @@ void CInstrumentDialog::renderTest()
 
 void CInstrumentDialog::playTest()
 {
-    framework::uiServices().shellExecute("open", TestSoundFile);
+    framework::uiServices().shellExecute("open", TestSoundFile, ApplicationTitle);
 }
 
 } // namespace morvane::palvero

@@ -1,5 +1,6 @@
 #include "file_bytes.h"
 #include "framework/csound_render.h"
+#include "framework/csound_sound_file.h"
 #include "framework/process_start.h"
 #include "framework/program_names.h"
 #include "framework/render_lock.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -112,6 +114,92 @@ TEST(ScoreNotes, OnlyALineThatBeginsWithIHoldsANote)
     EXPECT_TRUE(scoreFileHasNotes(directory.path().string()));
 }
 
+// What Csound 6.18 writes, as measured: the -o name wherever it stands,
+// else "test" with the extension of the last format letter; relative names
+// in $SFDIR when that is set.
+TEST(CsoundSoundFile, IsTheFileCsoundWrites)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string named;
+        std::optional<std::string> soundDirectory;
+        std::string file;
+    } cases[] = {
+        {{"Csound", "-r", "44100", "-k", "4410", "-Ws", "duet.orc", "duet.sco"},
+         "",
+         {},
+         "test.wav"},
+        {{"Csound", "duet.orc", "duet.sco"}, "", {}, "test.wav"},
+        {{"Csound", "-As", "duet.orc", "duet.sco"}, "", {}, "test.aif"},
+        {{"Csound", "-Wh", "duet.orc", "duet.sco"}, "", {}, "test"},
+        {{"Csound", "-hW", "duet.orc", "duet.sco"}, "", {}, "test.wav"},
+        {{"Csound", "-W", "-A", "duet.orc", "duet.sco"}, "", {}, "test.aif"},
+        // A value is no group of letters: "-o" takes "-Ahead.aif" whole.
+        {{"Csound", "-W", "-o", "-Ahead.aif", "a.orc", "a.sco"}, "", {}, "-Ahead.aif"},
+        {{"CSound", "-WHRo", "fern.wav", "fern.orc", "fern.sco"}, "", {}, "fern.wav"},
+        {{"Csound", "-Wofern.wav", "fern.orc", "fern.sco"}, "", {}, "fern.wav"},
+        {{"Csound", "-W", "--output=out.wav", "a.orc", "a.sco"}, "", {}, "out.wav"},
+        {{"Csound", "-r", "-A", "-W", "a.orc", "a.sco"}, "", {}, "test.wav"},
+        {{"Csound", "-W", "-o", "a b.wav", "a.orc", "a.sco"}, "a b.wav", {}, "a b.wav"},
+        {{"Csound", "-W", "a.orc", "a.sco"}, "", "/sounds", "/sounds/test.wav"},
+        {{"Csound", "-Wo", "./a.wav", "a.orc", "a.sco"}, "./a.wav", "/sounds/", "/sounds/./a.wav"},
+        {{"Csound", "-Wo", "/tmp/a.wav", "a.orc", "a.sco"}, "/tmp/a.wav", "/sounds", "/tmp/a.wav"},
+        {{"Csound", "-W", "a.orc", "a.sco"}, "", "", "test.wav"},
+        {{}, "", {}, "test.wav"},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnvironment soundDirectory("SFDIR", c.soundDirectory);
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += argument + " ";
+        EXPECT_EQ(csoundSoundFile(c.arguments, c.named), c.file) << shown;
+    }
+}
+
+TEST_F(CsoundRenderTest, ACsoundThatCannotBeStartedIsNamedInAMessage)
+{
+    const std::string notAProgram = file("csound");
+    writeBytes(notAProgram, "not a program");
+    const struct
+    {
+        std::optional<std::string> chosen;
+        std::int32_t result;
+        std::string cause;
+    } cases[] = {
+        {"/nonexistent/csound", StartPathNotFound,
+         "The directory of this program does not exist:\n/nonexistent/csound (named by "
+         "MORVANE_CSOUND)\n"},
+        {file("missing/csound"), StartPathNotFound,
+         "The directory of this program does not exist:\n" + file("missing/csound")},
+        {file("no-csound"), StartFileNotFound,
+         "This program does not exist:\n" + file("no-csound") + " (named by MORVANE_CSOUND)\n"},
+        {std::nullopt, StartFileNotFound,
+         "No program csound was found on the search path (PATH).\n"},
+        {notAProgram, StartBadFormat, "This program cannot be run:\n" + notAProgram},
+    };
+    // The search path holds no csound.
+    const ScopedEnvironment path("PATH", m_directory.path().string() + "/bin");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.value_or("csound"));
+        const ScopedEnvironment csound("MORVANE_CSOUND", c.chosen);
+        m_ui.clearCalls();
+        const CsoundRenderStart start =
+            startCsoundRender(renderOf("i1 0 1\r\n", file("piece.wav")));
+        EXPECT_EQ(start.result, c.result);
+        EXPECT_TRUE(start.reported);
+        const auto messages = m_ui.callsOf(UiCallKind::MessageBox);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Caption");
+        EXPECT_TRUE(messages[0].text.starts_with("Csound could not be started.\n" + c.cause))
+            << messages[0].text;
+        EXPECT_TRUE(
+            messages[0].text.ends_with("\nDebian's package csound provides the program csound."))
+            << messages[0].text;
+        EXPECT_FALSE(renderRunsOn(file("piece.wav")));
+    }
+}
+
 TEST_F(CsoundRenderTest, AScoreWithoutNotesStartsNothingAndATwoNoteScoreStartsCsound)
 {
     const std::string program = file("fake csound");
@@ -155,12 +243,20 @@ TEST_F(CsoundRenderTest, ASecondRenderOfASoundFileStillWrittenIsRefusedUntilTheF
     const pid_t first = static_cast<pid_t>(std::stol(readBytes(pidFile)));
     fs::remove(pidFile);
 
-    // The same file by another name is the same file.
+    // The same file by another name is the same file; the refused render
+    // calls the running render's window forward.
+    const int window = listenForRenderCalls(sound);
+    ASSERT_GE(window, 0);
+    EXPECT_EQ(listenForRenderCalls(sound), -1) << "one window listens for a file";
     CsoundRender again = render;
     again.soundFile = m_directory.path().string() + "/./piece.wav";
     const CsoundRenderStart refused = startCsoundRender(again);
     EXPECT_LT(refused.result, 32);
     EXPECT_TRUE(refused.reported);
+    const int call = ::accept4(window, nullptr, nullptr, SOCK_CLOEXEC);
+    EXPECT_GE(call, 0) << "the window was not called";
+    ::close(call);
+    ::close(window);
     const auto messages = m_ui.callsOf(UiCallKind::MessageBox);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].text.find("still being written"), std::string::npos) << messages[0].text;

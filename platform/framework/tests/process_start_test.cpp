@@ -306,6 +306,15 @@ TEST_F(ProcessStartTest, MorvaneCsoundNamesTheProgramToRunInstead)
     EXPECT_EQ(startDetached({"csound"}), StartFileNotFound);
 }
 
+// Opens as the UI services do, and waits for the opener to end.
+std::int32_t shellOpen(std::string_view verb, const std::string& file)
+{
+    const WatchedStart start = shellOpenWatched(verb, file);
+    if (start.exitDescriptor >= 0)
+        readExitStatus(start.exitDescriptor);
+    return start.result;
+}
+
 TEST_F(ProcessStartTest, ShellOpenHandsExistingFilesToMorvaneShell)
 {
     const std::string handler = installFakeProgram("shell-handler", work);

@@ -1,10 +1,18 @@
+#include "file_bytes.h"
 #include "framework/process_start.h"
 #include "framework/ui_services.h"
+#include "scoped_environment.h"
+#include "temporary_directory.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace morvane::framework {
 namespace {
+
+using test_support::ScopedEnvironment;
+using test_support::TemporaryDirectory;
+using test_support::writeBytes;
 
 bool consoleServicesInForce()
 {
@@ -55,8 +63,8 @@ TEST(RecordingUiServices, RecordsCallsInOrderAndAnswersFromQueues)
               IdOk);
     EXPECT_EQ(uiServices().fileDialog(request), std::optional<std::string>("/tmp/chosen.osc"));
     EXPECT_EQ(uiServices().fileDialog(request), std::nullopt);
-    EXPECT_EQ(uiServices().shellExecute("open", "a.wav"), StartFileNotFound);
-    EXPECT_EQ(uiServices().shellExecute("edit", "b.sco"), 42);
+    EXPECT_EQ(uiServices().shellExecute("open", "a.wav", "Morvane"), StartFileNotFound);
+    EXPECT_EQ(uiServices().shellExecute("edit", "b.sco", "Morvane"), 42);
     EXPECT_EQ(uiServices().startProgram({"csound", "-o", "out file.wav"}), StartBadFormat);
     EXPECT_EQ(uiServices().startProgram({"csound"}), 42);
     uiServices().showHelp("morvane.chm", "Morvane");
@@ -76,6 +84,7 @@ TEST(RecordingUiServices, RecordsCallsInOrderAndAnswersFromQueues)
     EXPECT_EQ(calls[4].kind, UiCallKind::ShellExecute);
     EXPECT_EQ(calls[4].verb, "open");
     EXPECT_EQ(calls[4].file, "a.wav");
+    EXPECT_EQ(calls[4].caption, "Morvane");
     EXPECT_EQ(calls[6].kind, UiCallKind::StartProgram);
     EXPECT_EQ(calls[6].argv, (std::vector<std::string>{"csound", "-o", "out file.wav"}));
     EXPECT_EQ(calls[8].kind, UiCallKind::ShowHelp);
@@ -131,12 +140,42 @@ TEST(ConsoleUiServices, PrintsMessagesAndAnswersWithTheFirstButton)
     console.endWaitCursor();
 }
 
-TEST(ConsoleUiServices, StartsNothingForMissingFilesOrEmptyCommands)
+TEST(ConsoleUiServices, NamesAFileThatNoProgramOpenedOnStandardError)
 {
-    ConsoleUiServices console;
-    EXPECT_EQ(console.shellExecute("open", ""), StartFileNotFound);
-    EXPECT_EQ(console.shellExecute("open", "/nonexistent-morvane-dir/a.wav"), StartPathNotFound);
-    EXPECT_EQ(console.startProgram({}), StartOutOfResources);
+    const TemporaryDirectory directory;
+    const std::string sound = directory.file("song.wav");
+    writeBytes(sound, "RIFF");
+    const struct
+    {
+        std::string file;
+        const char* opener;
+        std::int32_t result;
+        std::string message;
+    } cases[] = {
+        {sound, "exit 0", 42, ""},
+        {sound, "exit 3", 42,
+         "PALVERO: No program opened\n" + sound +
+             "\nThe desktop has no program for files of this kind.\n"},
+        {directory.file("missing.wav"), "exit 0", StartFileNotFound,
+         "PALVERO: No program opened\n" + directory.file("missing.wav") +
+             "\nThe file does not exist.\n"},
+        {"/nonexistent-morvane-dir/a.wav", "exit 0", StartPathNotFound,
+         "PALVERO: No program opened\n/nonexistent-morvane-dir/a.wav\nThe file does not exist.\n"},
+        {"", "exit 0", StartFileNotFound,
+         "PALVERO: No program opened a file: no file was named.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener + (" " + c.file));
+        const std::string shell = directory.file("shell");
+        writeBytes(shell, std::string("#!/bin/sh\n") + c.opener + "\n");
+        std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+        const ScopedEnvironment useShell("MORVANE_SHELL", shell);
+        ConsoleUiServices console;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(console.shellExecute("open", c.file, "PALVERO"), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+    EXPECT_EQ(ConsoleUiServices().startProgram({}), StartOutOfResources);
 }
 
 } // namespace

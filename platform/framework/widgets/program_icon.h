@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <string>
 
 namespace morvane::framework {
 
@@ -11,5 +12,8 @@ QIcon programIcon(const char* name);
 // Makes the icon the one of every window of the program that has none of
 // its own, message boxes without an owner among them.
 void useProgramIcon(const char* name);
+
+// The name given to useProgramIcon; empty before.
+std::string programIconName();
 
 } // namespace morvane::framework

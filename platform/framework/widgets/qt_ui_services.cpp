@@ -1,12 +1,13 @@
 #include "framework/widgets/qt_ui_services.h"
 
-#include "framework/message_template.h"
+#include "framework/desktop_open.h"
 #include "framework/process_start.h"
 #include "framework/widgets/csound_manual.h"
 #include "framework/widgets/file_dialog_fit.h"
 #include "framework/widgets/file_dialog_names.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/program_icon.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr const char* ManualMissingText =
     "The Csound manual is not installed.\nInstall the package csound-doc to read it.";
-constexpr const char* PageNotOpenedText =
-    "No program opened the help page\n%1\nOpen it in a web browser.";
 
 // Room for the window frame's icon and buttons beside a title, in lines of
 // the box's font.
@@ -171,9 +170,10 @@ std::optional<std::string> QtUiServices::fileDialog(const FileDialogRequest& req
         request.defaultExtension);
 }
 
-std::int32_t QtUiServices::shellExecute(std::string_view verb, const std::string& file)
+std::int32_t QtUiServices::shellExecute(std::string_view verb, const std::string& file,
+                                        std::string_view caption)
 {
-    return shellOpen(verb, file);
+    return openWatched(verb, file, caption, OpenedFile::Document);
 }
 
 std::int32_t QtUiServices::startProgram(const std::vector<std::string>& argv)
@@ -183,34 +183,43 @@ std::int32_t QtUiServices::startProgram(const std::vector<std::string>& argv)
 
 std::int32_t QtUiServices::startCsound(const CsoundRender& render, int lockDescriptor)
 {
-    return launchCsound(render, lockDescriptor);
+    RenderWindowOwner owner;
+    owner.icon = programIconName();
+    if (const QWidget* active = ownerWindow()) {
+        const QWidget* window = active->window();
+        owner.window = static_cast<std::uint64_t>(window->winId());
+        const QRect frame = window->frameGeometry();
+        owner.frame = {frame.x(), frame.y(), frame.width(), frame.height()};
+    }
+    return launchCsound(render, lockDescriptor, owner);
 }
 
 void QtUiServices::showHelp(const std::string& helpFile, std::string_view caption)
 {
     if (!isCsoundHelpFile(helpFile)) {
-        openHelpPage(helpFile, caption);
+        openWatched("open", helpFile, caption, OpenedFile::HelpPage);
         return;
     }
     if (const std::optional<std::string> manual = findCsoundManual(m_manualCandidates))
-        openHelpPage(*manual, caption);
+        openWatched("open", *manual, caption, OpenedFile::HelpPage);
     else
         messageBox(ManualMissingText, caption, MessageBoxButtons::Ok, MessageBoxIcon::Information);
 }
 
-void QtUiServices::openHelpPage(const std::string& page, std::string_view caption)
+std::int32_t QtUiServices::openWatched(std::string_view verb, const std::string& file,
+                                       std::string_view caption, OpenedFile kind)
 {
-    const auto reportNotOpened = [this, page, caption = std::string(caption)] {
-        messageBox(fillMessageTemplate(PageNotOpenedText, page), caption, MessageBoxButtons::Ok,
-                   MessageBoxIcon::Information);
+    const auto reportNotOpened = [this, text = notOpenedText(file, kind),
+                                  caption = std::string(caption)] {
+        messageBox(text, caption, MessageBoxButtons::Ok, MessageBoxIcon::Information);
     };
-    const WatchedStart start = shellOpenWatched("open", page);
+    const WatchedStart start = shellOpenWatched(verb, file);
     if (!startSucceeded(start.result)) {
         reportNotOpened();
-        return;
+        return start.result;
     }
     // The desktop's opener tells by its exit status whether a program took
-    // the page; it may run as long as that program does.
+    // the file; it may run as long as that program does.
     const int exitDescriptor = start.exitDescriptor;
     auto* ended = new QSocketNotifier(exitDescriptor, QSocketNotifier::Read, qApp);
     QObject::connect(ended, &QSocketNotifier::activated, ended,
@@ -221,6 +230,7 @@ void QtUiServices::openHelpPage(const std::string& page, std::string_view captio
                          if (status.value_or(0) != 0)
                              reportNotOpened();
                      });
+    return start.result;
 }
 
 void QtUiServices::beginWaitCursor()

@@ -4,8 +4,11 @@
 #include "framework/widgets/application.h"
 #include "render_window.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <fcntl.h>
@@ -213,6 +216,100 @@ TEST_F(RenderWindowTest, TheRendersProgramAloneHoldsTheLockOnItsSoundFile)
     ASSERT_TRUE(waitForEnd(*window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !framework::RenderLock::take(sound).busy(); },
                                 WaitMilliseconds));
+}
+
+// The real Csound: its own summary tells the window about the sound.
+TEST_F(RenderWindowTest, SaysWhenTheSoundFileIsSilentOrClipped)
+{
+    const framework::ProgramLocation csound = framework::locateProgram("csound");
+    if (csound.failure != 0)
+        GTEST_SKIP() << "csound is not installed";
+    std::ofstream(file("piece.orc")) << "sr = 8000\nksmps = 10\nnchnls = 2\n"
+                                        "instr 1\na1 oscili p4, 440, 1\nouts a1, a1\nendin\n";
+    const struct
+    {
+        const char* amplitude;
+        std::string end;
+    } cases[] = {
+        {"0", "The render succeeded, but the sound file is silent: Csound's overall amplitude is "
+              "0 in every channel."},
+        {"50000", "samples were out of range (clipped): lower the loudness."},
+        {"10000", "The render succeeded. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amplitude);
+        std::ofstream(file("piece.sco")) << "f1 0 4096 10 1\ni1 0 0.2 " << c.amplitude << "\ne\n";
+        const std::string sound = file("piece.wav");
+        framework::RenderWindowRequest request;
+        request.soundFile = sound;
+        request.command = {csound.path, "-W", "-o", sound, file("piece.orc"), file("piece.sco")};
+        RenderWindow window(std::move(request));
+        window.start();
+        ASSERT_TRUE(waitForEnd(window));
+        const std::string status = window.statusText().toStdString();
+        EXPECT_NE(status.find(c.end), std::string::npos) << status;
+        EXPECT_TRUE(status.ends_with(" holds " + std::to_string(fs::file_size(sound)) + " bytes."))
+            << status;
+    }
+}
+
+TEST_F(RenderWindowTest, CarriesTheProgramsIconAndOpensWhollyOnTheScreenOverItsOwner)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        std::string icon;
+        std::string shown;
+        framework::WindowFrame owner;
+    } cases[] = {
+        {"vesk", "vesk", {screen.x(), screen.y(), screen.width(), screen.height()}},
+        {"", "palvero", {}},
+        {"unknown", "palvero", {screen.x(), screen.bottom() - 10, 100, 60}},
+        {"glimvarn", "glimvarn", {screen.right() - 50, screen.y() - 20, 100, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.icon);
+        writeProgram(file("program"), "#!/bin/sh\nexec sleep 300\n");
+        framework::RenderWindowRequest request;
+        request.command = {file("program")};
+        request.owner = {.window = 0, .frame = c.owner, .icon = c.icon};
+        RenderWindow placed(std::move(request));
+        const QImage icon =
+            QIcon(QStringLiteral(":/icons/%1.png").arg(QString::fromStdString(c.shown)))
+                .pixmap(16, 16)
+                .toImage();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(placed.windowIcon().pixmap(16, 16).toImage(), icon);
+        placed.start();
+        EXPECT_TRUE(screen.contains(placed.frameGeometry())) << placed.frameGeometry().y();
+        if (!c.owner.empty() && c.owner.width > placed.width() &&
+            c.owner.height > placed.height()) {
+            const QRect owner(c.owner.x, c.owner.y, c.owner.width, c.owner.height);
+            EXPECT_LE((placed.geometry().center() - owner.center()).manhattanLength(), 40);
+        }
+        placed.stop();
+        ASSERT_TRUE(waitForEnd(placed));
+    }
+}
+
+// A render refused because this one still writes the file calls the window
+// forward; once the render has ended, nobody calls.
+TEST_F(RenderWindowTest, ComesForwardWhenARefusedRenderCallsAndStopsListeningAtTheEnd)
+{
+    const std::string sound = file("song.wav");
+    auto window = windowOn("#!/bin/sh\necho working\nexec sleep 300\n", sound);
+    QSignalSpy called(window.get(), &RenderWindow::calledForward);
+    window->start();
+    ASSERT_TRUE(waitForOutput(*window));
+    framework::callRenderWindow(sound);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return called.count() == 1; }, WaitMilliseconds));
+    EXPECT_TRUE(window->isVisible());
+
+    window->stop();
+    ASSERT_TRUE(waitForEnd(*window));
+    const int next = framework::listenForRenderCalls(sound);
+    EXPECT_GE(next, 0) << "the ended render still listens";
+    ::close(next);
 }
 
 } // namespace

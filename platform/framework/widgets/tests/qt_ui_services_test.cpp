@@ -156,22 +156,33 @@ TEST_F(QtUiServicesTest, CsoundHelpWithoutTheManualSaysItIsNotInstalled)
     EXPECT_NE(shown[0].find("The Csound manual is not installed."), std::string::npos);
 }
 
-TEST_F(QtUiServicesTest, AHelpPageThatNoProgramOpensIsNamedInAMessage)
+TEST_F(QtUiServicesTest, AFileThatNoProgramOpensIsNamedInOneMessage)
 {
     const std::string page = directory.file("Morvane.htm");
     std::ofstream(page) << "<html></html>";
+    const std::string sound = directory.file("song.wav");
+    std::ofstream(sound) << "RIFF";
+    const std::string missing = directory.file("missing.wav");
     const struct
     {
-        std::string page;
+        std::string file;
+        bool helpPage;
         const char* opener;
-        bool reported;
+        std::string message;
     } cases[] = {
-        {page, "exit 0", false},
-        {page, "echo 'xdg-open: no method available' >&2; exit 3", true},
-        {directory.file("Missing.htm"), "exit 0", true},
+        {page, true, "exit 0", ""},
+        {page, true, "echo 'xdg-open: no method available' >&2; exit 3",
+         "No program opened the help page\n" + page + "\nOpen it in a web browser."},
+        {directory.file("Missing.htm"), true, "exit 0",
+         "No program opened the help page\n" + directory.file("Missing.htm") +
+             "\nOpen it in a web browser."},
+        {sound, false, "exit 0", ""},
+        {sound, false, "exit 4",
+         "No program opened\n" + sound + "\nThe desktop has no program for files of this kind."},
+        {missing, false, "exit 0", "No program opened\n" + missing + "\nThe file does not exist."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.opener);
+        SCOPED_TRACE(c.file + " " + c.opener);
         const std::string shell = directory.file("shell");
         std::ofstream(shell) << "#!/bin/sh\n" << c.opener << "\n";
         std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
@@ -183,7 +194,10 @@ TEST_F(QtUiServicesTest, AHelpPageThatNoProgramOpensIsNamedInAMessage)
             return QDialog::Accepted;
         });
 
-        services.showHelp(c.page, "Brevok");
+        if (c.helpPage)
+            services.showHelp(c.file, "Brevok");
+        else
+            services.shellExecute("open", c.file, "Brevok");
         // The opener's end arrives as an event; wait for it to be handled.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!QCoreApplication::instance()
@@ -193,14 +207,13 @@ TEST_F(QtUiServicesTest, AHelpPageThatNoProgramOpensIsNamedInAMessage)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        if (!c.reported) {
+        if (c.message.empty()) {
             EXPECT_TRUE(shown.empty());
             continue;
         }
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].first, "Brevok");
-        EXPECT_EQ(shown[0].second.toStdString(),
-                  "No program opened the help page\n" + c.page + "\nOpen it in a web browser.");
+        EXPECT_EQ(shown[0].second.toStdString(), c.message);
     }
 }
 
