@@ -10,11 +10,11 @@ namespace morvane::vesk {
 
 namespace {
 
-// The most that a parameter file or an IFS file read from a pipe or a device
-// may hold: a parameter file of some 800 maps, an IFS file of thousands of
-// systems.
-constexpr std::uint64_t kParameterFileStreamLimit = 16 * framework::kMebibyte;
-constexpr std::uint64_t kIfsFileStreamLimit = framework::kMebibyte;
+// The most that a parameter file or an IFS file may hold: a parameter file
+// of some 800 maps, an IFS file of thousands of systems. A larger file is
+// refused before it is read.
+constexpr std::uint64_t kParameterFileLimit = 16 * framework::kMebibyte;
+constexpr std::uint64_t kIfsFileLimit = framework::kMebibyte;
 
 } // namespace
 
@@ -45,8 +45,8 @@ std::int32_t ClassVesk::fileOpen(const std::string& newFilename)
     // The model and its name change only once the file has been read, so
     // that a Save that follows a failed open never writes over that file.
     return runReportingErrors([&] {
-        ParameterSet parameters = parseParameterFile(
-            framework::readWholeFile(newFilename, kParameterFileStreamLimit).text());
+        ParameterSet parameters =
+            parseParameterFile(framework::readWholeFile(newFilename, kParameterFileLimit).text());
         // The only step that can still fail comes first, so that a failure
         // leaves the whole model as it was.
         m_sound.setStepCounts(parameters.timeStepCount, parameters.pitchStepCount);
@@ -62,7 +62,7 @@ std::int32_t ClassVesk::fileImport(const std::string& newFilename)
 {
     return runReportingErrors([&] {
         m_operators =
-            parseFractintSystem(framework::readWholeFile(newFilename, kIfsFileStreamLimit).text());
+            parseFractintSystem(framework::readWholeFile(newFilename, kIfsFileLimit).text());
         m_iterationDuration = kDefaultIterationDuration;
     });
 }
