@@ -3,6 +3,9 @@
 #include "ifs_composer/model/runtime_error.h"
 #include "vesk_test_support.h"
 
+#include <cstdint>
+#include <filesystem>
+
 namespace morvane::vesk {
 namespace {
 
@@ -145,9 +148,16 @@ TEST_F(ImportIntoModel, AFailedImportReportsAndChangesNothing)
     const std::string path = m_directory.file("empty.ifs");
     writeBytes(path, "empty {\n}\n");
 
+    // Far larger than any IFS file: refused by its size, before it is read.
+    const std::string huge = m_directory.file("huge.ifs");
+    writeBytes(huge, "");
+    std::filesystem::resize_file(huge, std::uint64_t{3} << 30);
+
     EXPECT_EQ(vesk.fileImport(path), 9);
     EXPECT_EQ(vesk.fileImport(m_directory.file("missing.ifs")), 53);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Subscript out of range", "File not found"}));
+    EXPECT_EQ(vesk.fileImport(huge), 75);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Subscript out of range", "File not found",
+                                                    "Path/File access error"}));
     EXPECT_EQ(vesk.hutchinsonCount(), 3);
     EXPECT_EQ(vesk.hutchinson(1, 3), 0.25);
 }

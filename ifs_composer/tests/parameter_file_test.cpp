@@ -185,6 +185,10 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
     vesk.setFilename(current);
     const std::string bad = m_directory.file("bad.vsk");
     std::filesystem::create_directory(m_directory.file("folder.vsk"));
+    // Far larger than any parameter file: refused by its size, before it is read.
+    const std::string huge = m_directory.file("huge.vsk");
+    writeBytes(huge, "");
+    std::filesystem::resize_file(huge, std::uint64_t{3} << 30);
 
     const struct
     {
@@ -193,10 +197,15 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
         std::string text;
         std::int32_t error;
     } files[] = {
-        {bad, oneMapFile().substr(0, 40), 62},    {bad, oneMapFile(" 0"), 9},
-        {bad, oneMapFile(" 50000000"), 7},        {bad, oneMapFile(" abc"), 13},
-        {bad, crlfLines({" 5000"}), 9},           {"/dev/zero", "", 75},
-        {m_directory.file("folder.vsk"), "", 70}, {m_directory.file("missing.vsk"), "", 53},
+        {bad, oneMapFile().substr(0, 40), 62},
+        {bad, oneMapFile(" 0"), 9},
+        {bad, oneMapFile(" 50000000"), 7},
+        {bad, oneMapFile(" abc"), 13},
+        {bad, crlfLines({" 5000"}), 9},
+        {"/dev/zero", "", 75},
+        {huge, "", 75},
+        {m_directory.file("folder.vsk"), "", 70},
+        {m_directory.file("missing.vsk"), "", 53},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.path);
@@ -215,7 +224,8 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
         (std::vector<std::string>{
             "Input past end of file", "Subscript out of range", "Out of memory", "Type mismatch",
             "The number of maps, 5000, is too large: at most 4096 maps are allowed.",
-            "Path/File access error", "Permission denied", "File not found"}));
+            "Path/File access error", "Path/File access error", "Permission denied",
+            "File not found"}));
 
     // The Save that follows writes the model's own file, never one that failed.
     EXPECT_EQ(vesk.fileSave(), 0);
