@@ -13,13 +13,26 @@ bool isNoteLine(std::string_view line)
     return !line.empty() && line.front() == 'i';
 }
 
-std::size_t countNoteLines(framework::FileLines& lines)
+bool isFunctionLine(std::string_view line)
 {
-    std::size_t count = 0;
+    return !line.empty() && line.front() == 'f';
+}
+
+struct StatementCounts
+{
+    std::size_t notes = 0;
+    std::size_t functions = 0;
+};
+
+StatementCounts countStatements(framework::FileLines& lines)
+{
+    StatementCounts counts;
     std::string_view line;
-    while (lines.nextLine(line))
-        count += isNoteLine(line) ? 1 : 0;
-    return count;
+    while (lines.nextLine(line)) {
+        counts.notes += isNoteLine(line) ? 1 : 0;
+        counts.functions += isFunctionLine(line) ? 1 : 0;
+    }
+    return counts;
 }
 
 void readScoreLine(std::string_view line, ScoreStatements which, NoteList& notes,
@@ -28,7 +41,7 @@ void readScoreLine(std::string_view line, ScoreStatements which, NoteList& notes
     if (isNoteLine(line)) {
         if (which == ScoreStatements::NotesAndFunctions)
             notes.emplace_back().setText(line);
-    } else if (!line.empty() && line.front() == 'f') {
+    } else if (isFunctionLine(line)) {
         functions += line;
         functions += LineEnd;
     }
@@ -68,7 +81,10 @@ void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& sc
     try {
         // A stream cannot be read twice; its notes get their room as they come.
         if (which == ScoreStatements::NotesAndFunctions && lines.size()) {
-            notes.reserve(notesBefore + countNoteLines(lines));
+            const StatementCounts counts = countStatements(lines);
+            if (counts.notes == 0 && counts.functions == 0)
+                return;
+            notes.reserve(notesBefore + counts.notes);
             lines.restart();
         }
         std::string_view line;

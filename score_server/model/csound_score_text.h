@@ -30,7 +30,8 @@ enum class ScoreStatements
 // other line (comments, blank or indented lines, other statements) is passed
 // over. The notes go straight into the score's note list, which first makes
 // room for as many notes as the text has note lines, so that the notes are
-// never copied and no room is taken that they do not fill. A failure (a
+// never copied and no room is taken that they do not fill; a text without
+// statements is read only once. A failure (a
 // file failure, a line longer than TextLineLimit, memory, cancellation)
 // leaves the score as it was.
 void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& score);
