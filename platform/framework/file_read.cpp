@@ -109,7 +109,8 @@ public:
                 refuseLargeFile(file.path(), limit);
             }
             reserveMemoryFor(size, 1);
-            // A file that grew meanwhile is read as far as its size said.
+            // A file that grew meanwhile is read as far as its size said, one
+            // that shrank to where it ends now.
             m_room = static_cast<std::size_t>(size);
         } else {
             // One byte more than the limit tells a stream that goes on past it.
