@@ -10,10 +10,14 @@ namespace morvane::vesk {
 
 namespace {
 
-// The most that a parameter file or an IFS file may hold: a parameter file
-// of some 800 maps, an IFS file of thousands of systems. A larger file is
+// A parameter file is read a line at a time, no further than its last value.
+// From a pipe or a device it may hold what Vesk writes for the most maps,
+// 4096 of them, at most 26 bytes a line: some 440 MB. No line of one comes
+// near the line limit, a number with blanks around it.
+constexpr std::uint64_t kParameterFileStreamLimit = 512 * framework::kMebibyte;
+constexpr std::uint64_t kParameterLineLimit = 4096;
+// The most that an IFS file may hold: thousands of systems. A larger file is
 // refused before it is read.
-constexpr std::uint64_t kParameterFileLimit = 16 * framework::kMebibyte;
 constexpr std::uint64_t kIfsFileLimit = framework::kMebibyte;
 
 } // namespace
@@ -45,8 +49,8 @@ std::int32_t ClassVesk::fileOpen(const std::string& newFilename)
     // The model and its name change only once the file has been read, so
     // that a Save that follows a failed open never writes over that file.
     return runReportingErrors([&] {
-        ParameterSet parameters =
-            parseParameterFile(framework::readWholeFile(newFilename, kParameterFileLimit).text());
+        framework::FileLines lines(newFilename, kParameterFileStreamLimit, kParameterLineLimit);
+        ParameterSet parameters = parseParameterFile(lines);
         // The only step that can still fail comes first, so that a failure
         // leaves the whole model as it was.
         m_sound.setStepCounts(parameters.timeStepCount, parameters.pitchStepCount);

@@ -5,8 +5,10 @@
 #include "ifs_composer/model/runtime_error.h"
 #include "ifs_composer/model/runtime_numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace morvane::vesk {
@@ -18,19 +20,20 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerMinute = 60;
 
+// Gives the next line without its line end; false after the last.
+using LineSource = std::function<bool(std::string_view&)>;
+
 class LineReader
 {
 public:
-    explicit LineReader(std::string_view text) : m_text(text) {}
+    explicit LineReader(LineSource nextLine) : m_nextLine(std::move(nextLine)) {}
 
     std::string_view nextLine()
     {
-        if (m_position >= m_text.size()) {
+        std::string_view line;
+        if (!m_nextLine(line)) {
             throw RuntimeError(ErrorNumber::InputPastEndOfFile);
         }
-        const std::size_t end = std::min(m_text.find('\n', m_position), m_text.size());
-        std::string_view line = m_text.substr(m_position, end - m_position);
-        m_position = end + 1;
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
@@ -120,14 +123,38 @@ private:
         return text;
     }
 
-    std::string_view m_text;
-    std::size_t m_position = 0;
+    LineSource m_nextLine;
 };
 
 void appendLine(std::string& text, std::string_view value)
 {
     text += value;
     text += kLineEnd;
+}
+
+ParameterSet parseParameterLines(LineSource nextLine)
+{
+    LineReader reader(std::move(nextLine));
+    ParameterSet parameters{.operators = IfsOperators(reader.nextLong())};
+    IfsOperators& operators = parameters.operators;
+    const std::int32_t mapCount = operators.mapCount();
+    for (std::int32_t map = 1; map <= mapCount; ++map) {
+        for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
+             ++coefficient) {
+            operators.coefficient(coefficient, map) = reader.nextDouble();
+        }
+    }
+    for (std::int32_t row = 1; row <= mapCount; ++row) {
+        for (std::int32_t column = 1; column <= mapCount; ++column) {
+            operators.weight(column, row) = reader.nextDouble();
+        }
+    }
+    parameters.timeStepCount = reader.nextLong();
+    parameters.pitchStepCount = reader.nextLong();
+    parameters.durationSeconds = reader.nextDouble();
+    parameters.iterationDuration = reader.nextDuration();
+    parameters.iterationControl = reader.nextInteger();
+    return parameters;
 }
 
 } // namespace
@@ -180,27 +207,20 @@ std::string parameterFileText(const ParameterSet& parameters)
 
 ParameterSet parseParameterFile(std::string_view text)
 {
-    LineReader reader(text);
-    ParameterSet parameters{.operators = IfsOperators(reader.nextLong())};
-    IfsOperators& operators = parameters.operators;
-    const std::int32_t mapCount = operators.mapCount();
-    for (std::int32_t map = 1; map <= mapCount; ++map) {
-        for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
-             ++coefficient) {
-            operators.coefficient(coefficient, map) = reader.nextDouble();
+    return parseParameterLines([&text](std::string_view& line) {
+        if (text.empty()) {
+            return false;
         }
-    }
-    for (std::int32_t row = 1; row <= mapCount; ++row) {
-        for (std::int32_t column = 1; column <= mapCount; ++column) {
-            operators.weight(column, row) = reader.nextDouble();
-        }
-    }
-    parameters.timeStepCount = reader.nextLong();
-    parameters.pitchStepCount = reader.nextLong();
-    parameters.durationSeconds = reader.nextDouble();
-    parameters.iterationDuration = reader.nextDuration();
-    parameters.iterationControl = reader.nextInteger();
-    return parameters;
+        const std::size_t lineFeed = std::min(text.find('\n'), text.size());
+        line = text.substr(0, lineFeed);
+        text.remove_prefix(std::min(lineFeed + 1, text.size()));
+        return true;
+    });
+}
+
+ParameterSet parseParameterFile(framework::FileLines& lines)
+{
+    return parseParameterLines([&lines](std::string_view& line) { return lines.nextLine(line); });
 }
 
 } // namespace morvane::vesk

@@ -185,7 +185,8 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
     vesk.setFilename(current);
     const std::string bad = m_directory.file("bad.vsk");
     std::filesystem::create_directory(m_directory.file("folder.vsk"));
-    // Far larger than any parameter file: refused by its size, before it is read.
+    // Three gigabytes of zero bytes: refused at a first line longer than any
+    // line of a parameter file.
     const std::string huge = m_directory.file("huge.vsk");
     writeBytes(huge, "");
     std::filesystem::resize_file(huge, std::uint64_t{3} << 30);
@@ -232,6 +233,19 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
     EXPECT_TRUE(std::filesystem::exists(current));
     EXPECT_EQ(readBytes(bad), crlfLines({" 5000"}));
     EXPECT_FALSE(std::filesystem::exists(m_directory.file("missing.vsk")));
+}
+
+// A file is read no further than its last value: what follows it, here
+// three gigabytes of zero bytes, is never read.
+TEST_F(ParameterFileTest, AFileIsReadNoFurtherThanItsLastValue)
+{
+    const std::string path = m_directory.file("tail.vsk");
+    writeBytes(path, oneMapFile(" 24"));
+    std::filesystem::resize_file(path, oneMapFile().size() + (std::uint64_t{3} << 30));
+    ClassVesk vesk;
+    ASSERT_EQ(vesk.fileOpen(path), 0);
+    EXPECT_EQ(vesk.sound().timeStepCount(), 24);
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ParameterFileTest, AMissingFileIsNotTakenAsTheNameForTheNextSave)
