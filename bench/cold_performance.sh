@@ -2,12 +2,15 @@
 # The score server as a user meets it: whole processes that start, read a
 # file and end, each timed beside the program that does the same work in
 # the same run (Csound 6 for a score text, Python's mido for a MIDI file),
-# peak memory against an empty run, and the in-process figures of the
-# Google benchmarks. Prints each figure and ratio, and the machine's load.
+# peak memory against an empty run, memory and time of a score text read
+# twice into one score and of a score emptied and filled again against one
+# read, and the in-process figures of the Google benchmarks. Prints each
+# figure and ratio, and the machine's load.
 #
 # Usage: bench/cold_performance.sh [BUILD_DIRECTORY]
 # The build directory (default: build) must hold bin/ and bench/.
 # MORVANE_BENCH_RUNS sets the runs of each timed command (default 5).
+# scripts/install-dependencies.sh --benchmarks installs hyperfine and mido.
 set -eu
 
 build=$(cd "${1:-build}" && pwd)
@@ -68,6 +71,11 @@ write_script make_files \
 
 write_script empty
 write_script import_sco "score.Import \"$work/million.sco\""
+write_script import_sco_twice "score.Import \"$work/million.sco\"" \
+    "score.Import \"$work/million.sco\""
+write_script import_empty_refill "score.Import \"$work/million.sco\"" "score.NoteCount = 0" \
+    "score.Import \"$work/million.sco\"" "score.NoteCount = 0" \
+    "score.Import \"$work/million.sco\""
 write_script import_osc "score.Import \"$work/million.osc\""
 write_script import_mid "score.ImportMidi \"$work/million.mid\""
 write_script midi_round_trip \
@@ -105,10 +113,15 @@ timed score_text -n script "$script $work/import_sco.vbs" \
 timed midi -n script "$script $work/midi_round_trip.vbs" \
     -n mido "/usr/bin/python3 $work/mido_round_trip.py $work/hundred_thousand.mid $work/mido.mid"
 timed archive -n script "$script $work/import_osc.vbs" -n empty "$script $work/empty.vbs"
+timed repeated -n once "$script $work/import_sco.vbs" -n twice "$script $work/import_sco_twice.vbs" \
+    -n empty "$script $work/empty.vbs"
 
 empty_kb=$(peak_kb "$script" "$work/empty.vbs")
 osc_kb=$(peak_kb "$script" "$work/import_osc.vbs")
 mid_kb=$(peak_kb "$script" "$work/import_mid.vbs")
+sco_kb=$(peak_kb "$script" "$work/import_sco.vbs")
+sco_twice_kb=$(peak_kb "$script" "$work/import_sco_twice.vbs")
+refill_kb=$(peak_kb "$script" "$work/import_empty_refill.vbs")
 osc_bytes=$(stat -c %s "$work/million.osc")
 
 # The median of a Google benchmark's counter.
@@ -130,10 +143,13 @@ iterate=$(counter brevok_iterate_bench 'wholeIterate/scoreServerInProcess' items
 /usr/bin/python3 - "$(median score_text script)" "$(median score_text csound)" \
     "$(median midi script)" "$(median midi mido)" "$(median archive script)" \
     "$(median archive empty)" "$osc_bytes" "$empty_kb" "$osc_kb" "$mid_kb" "$note_add" \
-    "$piano_roll" "$piano_roll_changed" "$iterate" << 'EOF'
+    "$piano_roll" "$piano_roll_changed" "$iterate" "$(median repeated once)" \
+    "$(median repeated twice)" "$(median repeated empty)" "$sco_kb" "$sco_twice_kb" \
+    "$refill_kb" << 'EOF'
 import sys
 (sco, csound, midi, mido, osc, empty, osc_bytes, empty_kb, osc_kb, mid_kb, note_add,
- roll, roll_changed, iterate) = map(float, sys.argv[1:])
+ roll, roll_changed, iterate, once, twice, repeated_empty, sco_kb, sco_twice_kb,
+ refill_kb) = map(float, sys.argv[1:])
 notes = 1_000_000
 print(f"score text, 1M notes: script import {sco:.3f} s, csound --syntax-check-only "
       f"{csound:.3f} s: {csound / sco:.1f}x")
@@ -142,6 +158,12 @@ print(f"peak memory per note, 1M notes (empty run {empty_kb:.0f} KB): "
       f".osc {(osc_kb - empty_kb) * 1024 / notes:.1f} B, MIDI {(mid_kb - empty_kb) * 1024 / notes:.1f} B")
 print(f".osc import, cold process: {osc_bytes / 1e6:.1f} MB in {osc - empty:.3f} s "
       f"({osc:.3f} s less an empty run's {empty:.3f} s): {osc_bytes / 1e6 / (osc - empty):.0f} MB/s")
+print(f"score text read twice into one score, 1M notes each: peak {sco_twice_kb / 1024:.0f} MB "
+      f"against one read's {sco_kb / 1024:.0f} MB: {sco_twice_kb / sco_kb:.2f}x (at most 2.1x); "
+      f"{twice - repeated_empty:.3f} s against {once - repeated_empty:.3f} s (less an empty run): "
+      f"{(twice - repeated_empty) / (once - repeated_empty):.2f}x (at most 2.2x)")
+print(f"read, empty, read, empty, read of 1M notes: peak {refill_kb / 1024:.0f} MB against one "
+      f"read's {sco_kb / 1024:.0f} MB: {100 * (refill_kb / sco_kb - 1):+.1f} % (within 10 %)")
 print(f"NoteAdd through dispatch into a fresh score: {note_add / 1e6:.1f}M/s")
 print(f"piano roll of 1M notes at 1920x1080: {roll:.1f} ms unchanged, {roll_changed:.1f} ms "
       f"after a change")

@@ -19,8 +19,7 @@ namespace {
 using framework::FileException;
 
 // Runs a reader or writer under the wait cursor; a file failure is reported.
-// Readers read the whole file before they add to the score, so a failure
-// adds nothing.
+// A reader that fails adds nothing to the score.
 std::int32_t runFileMember(const auto& work)
 {
     try {
@@ -34,11 +33,7 @@ std::int32_t runFileMember(const auto& work)
 
 std::int32_t readScoreStatements(ScoreData& score, const std::string& path, ScoreStatements which)
 {
-    ScoreTextAdditions additions;
-    return runFileMember([&] {
-        readScoreFile(path, which, additions);
-        addToScore(score, std::move(additions));
-    });
+    return runFileMember([&] { readScoreFile(path, which, score); });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "score.h"
 
 #include <cerrno>
+#include <optional>
 
 // The score's notes to and from a Standard MIDI File.
 
@@ -15,8 +16,8 @@ std::int32_t CScore::importMidi(std::string path)
     if (path.empty())
         return ENOENT;
     try {
-        const framework::FileContent content = readMidiFile(path);
-        return appendMidiNotes(content.bytes(), m_data.notes) ? 0 : EINVAL;
+        const std::optional<framework::FileContent> content = readMidiFile(path);
+        return content && appendMidiNotes(content->bytes(), m_data.notes) ? 0 : EINVAL;
     } catch (const framework::FileException& failure) {
         return errorNumberOf(failure);
     }

@@ -1,10 +1,11 @@
-#include "framework/file.h"
+#include "framework/cancellation.h"
 #include "framework/file_exception.h"
 #include "framework/file_read.h"
 #include "framework/file_save.h"
 #include "framework/ui_services.h"
 #include "model/number_table.h"
 #include "model/text_dump.h"
+#include "model/text_files.h"
 #include "model/vrml_scene.h"
 #include "score.h"
 #include "score_messages.h"
@@ -19,7 +20,6 @@ namespace morvane::palvero {
 
 namespace {
 
-using framework::File;
 using framework::FileException;
 
 constexpr const char* DumpOpenFailure = "Could not open file in CScore::ExportTextAll";
@@ -88,18 +88,20 @@ bool CScore::readTextDumpFile(const std::string& path)
             framework::WaitCursor wait;
             // A file that cannot be opened, a directory among them, is
             // passed over without a message.
-            File file;
+            std::optional<framework::FileLines> lines;
             try {
-                file = framework::openForReading(path);
+                lines.emplace(path, DumpStreamLimit, TextLineLimit);
             } catch (const FileException&) {
                 return false;
             }
-            settings = readTextDump(framework::readWholeFile(file, DumpStreamLimit).text());
+            settings = readTextDump(*lines);
         }
         settings.applyTo(m_data);
         return true;
     } catch (const FileException& failure) {
         showScoreMessage(failure.message());
+    } catch (const framework::WorkCancelled&) {
+        throw;
     } catch (...) {
         showScoreMessage(DumpReadFailure);
     }

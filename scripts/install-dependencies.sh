@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing Morvane
 # need, when they are missing, and the comma-decimal locale that the
 # locale-independence tests run under. With --fuzzing, also what
-# scripts/fuzz.sh needs: clang and its libFuzzer and sanitizer runtimes.
+# scripts/fuzz.sh needs: clang and its libFuzzer and sanitizer runtimes; with
+# --benchmarks, what the timed scripts of bench/ compare against.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
 )
 if [ "${1:-}" = --fuzzing ]; then
     packages+=(clang-14 libclang-rt-14-dev)
+fi
+if [ "${1:-}" = --benchmarks ]; then
+    packages+=(hyperfine python3-mido)
 fi
 
 missing=()

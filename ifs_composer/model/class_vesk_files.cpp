@@ -10,11 +10,15 @@ namespace morvane::vesk {
 
 namespace {
 
-// The most that a parameter file or an IFS file read from a pipe or a device
-// may hold: a parameter file of some 800 maps, an IFS file of thousands of
-// systems.
-constexpr std::uint64_t kParameterFileStreamLimit = 16 * framework::kMebibyte;
-constexpr std::uint64_t kIfsFileStreamLimit = framework::kMebibyte;
+// A parameter file is read a line at a time, no further than its last value.
+// From a pipe or a device it may hold what Vesk writes for the most maps,
+// 4096 of them, at most 26 bytes a line: some 440 MB. No line of one comes
+// near the line limit, a number with blanks around it.
+constexpr std::uint64_t kParameterFileStreamLimit = 512 * framework::kMebibyte;
+constexpr std::uint64_t kParameterLineLimit = 4096;
+// The most that an IFS file may hold: thousands of systems. A larger file is
+// refused before it is read.
+constexpr std::uint64_t kIfsFileLimit = framework::kMebibyte;
 
 } // namespace
 
@@ -46,10 +50,9 @@ std::int32_t ClassVesk::fileOpen(const std::string& newFilename)
     // The model and its name change only once the file has been read, so
     // that a Save that follows a failed open never writes over that file.
     return runReportingErrors([&] {
-        const framework::FileContent contents =
-            framework::readWholeFile(newFilename, kParameterFileStreamLimit);
+        framework::FileLines lines(newFilename, kParameterFileStreamLimit, kParameterLineLimit);
         ParameterSet parameters =
-            addingPlace(newFilename, [&] { return parseParameterFile(contents.text()); });
+            addingPlace(newFilename, [&] { return parseParameterFile(lines); });
         // The only step that can still fail comes first, so that a failure
         // leaves the whole model as it was.
         m_sound.setStepCounts(parameters.timeStepCount, parameters.pitchStepCount);
@@ -65,7 +68,7 @@ std::int32_t ClassVesk::fileImport(const std::string& newFilename)
 {
     return runReportingErrors([&] {
         const framework::FileContent contents =
-            framework::readWholeFile(newFilename, kIfsFileStreamLimit);
+            framework::readWholeFile(newFilename, kIfsFileLimit);
         m_operators =
             addingPlace(newFilename, [&] { return parseFractintSystem(contents.text()); });
         m_iterationDuration = kDefaultIterationDuration;

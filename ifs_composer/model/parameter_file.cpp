@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -21,13 +22,16 @@ constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerMinute = 60;
 constexpr const char* kCoefficientNames[] = {"a", "b", "c", "d", "e", "f"};
 
+// Gives the next line without its line end; false after the last.
+using LineSource = std::function<bool(std::string_view&)>;
+
 // Reads the file line by line; each value names the field it is read for,
 // so that a failure says which line and field it met. A name is a callable
 // that gives the field's name, made only when a message needs it.
 class LineReader
 {
 public:
-    explicit LineReader(std::string_view text) : m_text(text) {}
+    explicit LineReader(LineSource nextLine) : m_nextLine(std::move(nextLine)) {}
 
     // The number of the line read last, from 1.
     std::int64_t lineNumber() const { return m_lineNumber; }
@@ -70,14 +74,12 @@ public:
 private:
     template <typename Name> std::string_view nextLine(const Name& name)
     {
-        if (m_position >= m_text.size()) {
+        std::string_view line;
+        if (!m_nextLine(line)) {
             throw RuntimeError(ErrorNumber::InputPastEndOfFile)
                 .withDetail("the file ends before line " + std::to_string(m_lineNumber + 1) + " (" +
                             name() + ").");
         }
-        const std::size_t end = std::min(m_text.find('\n', m_position), m_text.size());
-        std::string_view line = m_text.substr(m_position, end - m_position);
-        m_position = end + 1;
         ++m_lineNumber;
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
@@ -175,8 +177,7 @@ private:
         return text;
     }
 
-    std::string_view m_text;
-    std::size_t m_position = 0;
+    LineSource m_nextLine;
     std::int64_t m_lineNumber = 0;
     std::string_view m_line;
 };
@@ -196,6 +197,57 @@ void appendLine(std::string& text, std::string_view value)
 {
     text += value;
     text += kLineEnd;
+}
+
+ParameterSet parseParameterLines(LineSource nextLine)
+{
+    LineReader reader(std::move(nextLine));
+    const auto mapCountName = [] { return std::string("the number of maps"); };
+    const std::int32_t mapCount = reader.nextLong(mapCountName);
+    if (mapCount < 1) {
+        throw reader.valueError(ErrorNumber::SubscriptOutOfRange, "is below 1", mapCountName);
+    }
+    ParameterSet parameters{.operators = addingPlace("line 1 (the number of maps)", [mapCount] {
+                                return IfsOperators(mapCount);
+                            })};
+    IfsOperators& operators = parameters.operators;
+    for (std::int32_t map = 1; map <= mapCount; ++map) {
+        for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
+             ++coefficient) {
+            operators.coefficient(coefficient, map) = reader.nextDouble([map, coefficient] {
+                return std::string("coefficient ") + kCoefficientNames[coefficient - 1] +
+                       " of map " + std::to_string(map);
+            });
+        }
+    }
+    for (std::int32_t row = 1; row <= mapCount; ++row) {
+        for (std::int32_t column = 1; column <= mapCount; ++column) {
+            operators.weight(column, row) = reader.nextDouble([row, column] {
+                return "the weight in row " + std::to_string(row) + ", column " +
+                       std::to_string(column);
+            });
+        }
+    }
+    parameters.timeStepCount = readStepCount(reader, "time");
+    parameters.pitchStepCount = readStepCount(reader, "pitch");
+    const auto cellCount = static_cast<std::uint64_t>(parameters.timeStepCount) *
+                           static_cast<std::uint64_t>(parameters.pitchStepCount);
+    if (cellCount > ClassSound::kMaximumCellCount) {
+        throw RuntimeError(ErrorNumber::OutOfMemory)
+            .withDetail(std::to_string(parameters.timeStepCount) + " time steps by " +
+                        std::to_string(parameters.pitchStepCount) + " pitch steps in lines " +
+                        std::to_string(reader.lineNumber() - 1) + " and " +
+                        std::to_string(reader.lineNumber()) + " are more than the " +
+                        std::to_string(ClassSound::kMaximumCellCount) +
+                        " cells that a grid may hold.");
+    }
+    parameters.durationSeconds =
+        reader.nextDouble([] { return std::string("the duration in seconds"); });
+    parameters.iterationDuration =
+        reader.nextDuration([] { return std::string("the iteration duration"); });
+    parameters.iterationControl =
+        reader.nextInteger([] { return std::string("the iteration control value"); });
+    return parameters;
 }
 
 } // namespace
@@ -248,53 +300,20 @@ std::string parameterFileText(const ParameterSet& parameters)
 
 ParameterSet parseParameterFile(std::string_view text)
 {
-    LineReader reader(text);
-    const auto mapCountName = [] { return std::string("the number of maps"); };
-    const std::int32_t mapCount = reader.nextLong(mapCountName);
-    if (mapCount < 1) {
-        throw reader.valueError(ErrorNumber::SubscriptOutOfRange, "is below 1", mapCountName);
-    }
-    ParameterSet parameters{.operators = addingPlace("line 1 (the number of maps)", [mapCount] {
-                                return IfsOperators(mapCount);
-                            })};
-    IfsOperators& operators = parameters.operators;
-    for (std::int32_t map = 1; map <= mapCount; ++map) {
-        for (std::int32_t coefficient = 1; coefficient <= IfsOperators::kCoefficientsPerMap;
-             ++coefficient) {
-            operators.coefficient(coefficient, map) = reader.nextDouble([map, coefficient] {
-                return std::string("coefficient ") + kCoefficientNames[coefficient - 1] +
-                       " of map " + std::to_string(map);
-            });
+    return parseParameterLines([&text](std::string_view& line) {
+        if (text.empty()) {
+            return false;
         }
-    }
-    for (std::int32_t row = 1; row <= mapCount; ++row) {
-        for (std::int32_t column = 1; column <= mapCount; ++column) {
-            operators.weight(column, row) = reader.nextDouble([row, column] {
-                return "the weight in row " + std::to_string(row) + ", column " +
-                       std::to_string(column);
-            });
-        }
-    }
-    parameters.timeStepCount = readStepCount(reader, "time");
-    parameters.pitchStepCount = readStepCount(reader, "pitch");
-    const auto cellCount = static_cast<std::uint64_t>(parameters.timeStepCount) *
-                           static_cast<std::uint64_t>(parameters.pitchStepCount);
-    if (cellCount > ClassSound::kMaximumCellCount) {
-        throw RuntimeError(ErrorNumber::OutOfMemory)
-            .withDetail(std::to_string(parameters.timeStepCount) + " time steps by " +
-                        std::to_string(parameters.pitchStepCount) + " pitch steps in lines " +
-                        std::to_string(reader.lineNumber() - 1) + " and " +
-                        std::to_string(reader.lineNumber()) + " are more than the " +
-                        std::to_string(ClassSound::kMaximumCellCount) +
-                        " cells that a grid may hold.");
-    }
-    parameters.durationSeconds =
-        reader.nextDouble([] { return std::string("the duration in seconds"); });
-    parameters.iterationDuration =
-        reader.nextDuration([] { return std::string("the iteration duration"); });
-    parameters.iterationControl =
-        reader.nextInteger([] { return std::string("the iteration control value"); });
-    return parameters;
+        const std::size_t lineFeed = std::min(text.find('\n'), text.size());
+        line = text.substr(0, lineFeed);
+        text.remove_prefix(std::min(lineFeed + 1, text.size()));
+        return true;
+    });
+}
+
+ParameterSet parseParameterFile(framework::FileLines& lines)
+{
+    return parseParameterLines([&lines](std::string_view& line) { return lines.nextLine(line); });
 }
 
 } // namespace morvane::vesk

@@ -5,6 +5,7 @@
 // control value.
 #pragma once
 
+#include "framework/file_read.h"
 #include "ifs_composer/model/class_sound.h"
 #include "ifs_composer/model/ifs_operators.h"
 
@@ -39,6 +40,9 @@ std::string parameterFileText(const ParameterSet& parameters);
 // of IfsOperators::resize for a map count that cannot be held. Each error's
 // detail names the line and the field it was read for.
 ParameterSet parseParameterFile(std::string_view text);
+// The same for a file read a line at a time, which is read no further than
+// its last value; also throws the FileExceptions of the lines.
+ParameterSet parseParameterFile(framework::FileLines& lines);
 
 // A duration in days as the parameter file writes it: "hh:mm:ss" for a
 // whole number of seconds below one day, else the number of days.

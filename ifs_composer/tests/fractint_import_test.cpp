@@ -3,6 +3,9 @@
 #include "ifs_composer/model/runtime_error.h"
 #include "vesk_test_support.h"
 
+#include <cstdint>
+#include <filesystem>
+
 namespace morvane::vesk {
 namespace {
 
@@ -145,6 +148,11 @@ TEST_F(ImportIntoModel, AFailedImportReportsAndChangesNothing)
     const std::string path = m_directory.file("empty.ifs");
     writeBytes(path, "empty {\n}\n");
 
+    // Far larger than any IFS file: refused by its size, before it is read.
+    const std::string huge = m_directory.file("huge.ifs");
+    writeBytes(huge, "");
+    std::filesystem::resize_file(huge, std::uint64_t{3} << 30);
+
     EXPECT_EQ(vesk.fileImport(path), 9);
     const std::string missing = m_directory.file("missing.ifs");
     EXPECT_EQ(vesk.fileImport(missing), 53);
@@ -152,13 +160,17 @@ TEST_F(ImportIntoModel, AFailedImportReportsAndChangesNothing)
     EXPECT_EQ(vesk.fileImport(path), 6);
     writeBytes(path, "no system here\n");
     EXPECT_EQ(vesk.fileImport(path), 62);
-    EXPECT_EQ(messages(),
-              (std::vector<std::string>{
-                  "Subscript out of range\n" + path + ": the first system holds no map.",
-                  "File not found\n" + missing + " was not found.",
-                  "Overflow\n" + path + ": \"1e999\" in map 2 is beyond the range of numbers.",
-                  "Input past end of file\n" + path +
-                      ": no line holds the \"{\" that begins a system."}));
+    EXPECT_EQ(vesk.fileImport(huge), 75);
+    EXPECT_EQ(
+        messages(),
+        (std::vector<std::string>{
+            "Subscript out of range\n" + path + ": the first system holds no map.",
+            "File not found\n" + missing + " was not found.",
+            "Overflow\n" + path + ": \"1e999\" in map 2 is beyond the range of numbers.",
+            "Input past end of file\n" + path + ": no line holds the \"{\" that begins a system.",
+            "Path/File access error\n" + huge +
+                " was not read: it is larger than 1 MiB, the most that a file of its kind "
+                "holds."}));
     EXPECT_EQ(vesk.hutchinsonCount(), 3);
     EXPECT_EQ(vesk.hutchinson(1, 3), 0.25);
 }

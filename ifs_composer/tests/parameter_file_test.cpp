@@ -184,6 +184,11 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
     const std::string current = m_directory.file("current.vsk");
     vesk.setFilename(current);
     const std::string bad = m_directory.file("bad.vsk");
+    // Three gigabytes of zero bytes: refused at a first line longer than any
+    // line of a parameter file.
+    const std::string huge = m_directory.file("huge.vsk");
+    writeBytes(huge, "");
+    std::filesystem::resize_file(huge, std::uint64_t{3} << 30);
 
     const std::string folder = m_directory.file("folder.vsk");
     const std::string missing = m_directory.file("missing.vsk");
@@ -219,8 +224,11 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
          "The number of maps, 5000, is too large: at most 4096 maps are allowed.\n" + bad +
              ": line 1 (the number of maps)"},
         {"/dev/zero", "", 75,
-         "Path/File access error\n/dev/zero was not read: it is not a regular file, and it goes "
-         "on past 16 MiB."},
+         "Path/File access error\n/dev/zero was not read: a line of it is longer than 4096 "
+         "bytes."},
+        {huge, "", 75,
+         "Path/File access error\n" + huge +
+             " was not read: a line of it is longer than 4096 bytes."},
         {folder, "", 70, "Permission denied\nAccess to " + folder + " was denied."},
         {missing, "", 53, "File not found\n" + missing + " was not found."},
     };
@@ -245,6 +253,19 @@ TEST_F(ParameterFileTest, AFailedOpenReportsAndLeavesTheModelAndItsNameAsTheyWer
     EXPECT_TRUE(std::filesystem::exists(current));
     EXPECT_EQ(readBytes(bad), crlfLines({" 5000"}));
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A file is read no further than its last value: what follows it, here
+// three gigabytes of zero bytes, is never read.
+TEST_F(ParameterFileTest, AFileIsReadNoFurtherThanItsLastValue)
+{
+    const std::string path = m_directory.file("tail.vsk");
+    writeBytes(path, oneMapFile(" 24"));
+    std::filesystem::resize_file(path, oneMapFile().size() + (std::uint64_t{3} << 30));
+    ClassVesk vesk;
+    ASSERT_EQ(vesk.fileOpen(path), 0);
+    EXPECT_EQ(vesk.sound().timeStepCount(), 24);
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ParameterFileTest, AMissingFileIsNotTakenAsTheNameForTheNextSave)

@@ -2,9 +2,9 @@
 #include "document_format.h"
 #include "file_failure_report.h"
 #include "framework/archive_exception.h"
+#include "framework/archive_file_reader.h"
 #include "framework/archive_stream.h"
 #include "framework/file_exception.h"
-#include "framework/file_read.h"
 #include "framework/file_save.h"
 
 #include <limits>
@@ -33,22 +33,22 @@ std::int32_t scoreOffset(std::uint64_t position, const std::string& path)
 
 std::int32_t CBrevokic::fileOpen(std::string path)
 {
-    framework::FileContent content;
-    try {
-        content = framework::readWholeFile(path, DocumentStreamLimit);
-    } catch (const FileException& failure) {
-        return reportFileFailure(failure);
-    }
     // Read into a copy that replaces the document only once the document
     // and its score have been read.
     LSystem loaded = m_lsystem;
-    framework::ArchiveReader archive(content.bytes());
+    std::int32_t offset = 0;
     try {
-        loadDocument(archive, loaded);
-    } catch (const framework::ArchiveException& failure) {
-        throw framework::ArchiveException(failure.cause(), path);
+        // Read through a buffer, so that a large file never stands in memory whole.
+        framework::ArchiveFileReader file(path, DocumentStreamLimit);
+        try {
+            loadDocument(file.readFrom(0), loaded);
+        } catch (const framework::ArchiveException& failure) {
+            throw framework::ArchiveException(failure.cause(), path);
+        }
+        offset = scoreOffset(file.position(), path);
+    } catch (const FileException& failure) {
+        return reportFileFailure(failure);
     }
-    std::int32_t offset = scoreOffset(content.size() - archive.bytesLeft(), path);
 
     // The score server has reported its failure; the document stays as it was.
     if (const std::int32_t result = m_score.loadFromInsideFile(path, &offset, &offset))

@@ -16,6 +16,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -186,6 +188,38 @@ TEST_F(BrevokServer, AClientKilledDuringIterateFreesTheServerForTheNext)
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output, "0\n");
     EXPECT_EQ(test_support::readFile("Target.tmp"), "n\r\n");
+}
+
+// A client killed in the middle of a long FileOpen: Brevok abandons the read
+// and serves the next client at once. The document is a named pipe that the
+// test holds open and feeds one byte, so that the read waits for more until
+// it is abandoned.
+TEST_F(BrevokServer, AClientKilledDuringFileOpenFreesTheServerForTheNext)
+{
+    ASSERT_EQ(::mkfifo("slow.bvk", 0600), 0);
+    const int feeder = ::open("slow.bvk", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feeder, 0);
+    ASSERT_EQ(::write(feeder, "", 1), 1);
+    std::ofstream(m_directory.file("open.vbs")) << "Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                                                   "Echo b.FileOpen(\"slow.bvk\")\n";
+    automation::test_support::StartedProgram longRun = automation::test_support::startProgram(
+        {MORVANE_BIN_DIR "/morvane-script", m_directory.file("open.vbs")},
+        m_directory.path().string());
+    // The server has taken the byte and waits for the rest of the document.
+    ASSERT_TRUE(eventually([feeder] {
+        int unread = -1;
+        return ::ioctl(feeder, FIONREAD, &unread) == 0 && unread == 0;
+    }));
+    ::kill(longRun.pid, SIGKILL);
+    automation::test_support::finishProgram(longRun);
+
+    const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "b.Axiom = \"n\"\n"
+                               "Echo b.Axiom\n"
+                               "Set b = Nothing\n");
+    ::close(feeder);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, "n\n");
 }
 
 // Without a display, a message the server would show goes to its log, and

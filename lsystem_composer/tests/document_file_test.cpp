@@ -8,6 +8,7 @@
 #include "tests/note_fields.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -135,6 +136,24 @@ TEST_F(DocumentFile, AFileThatCannotBeOpenedIsReportedAndChangesNothing)
               "/dev/zero was not read: it is not a regular file, and it goes on past 32 MiB.");
     EXPECT_EQ(document->filename(), "mine.bvk");
     EXPECT_EQ(document->axiom(), "a b");
+}
+
+// A regular file far larger than any document (three gigabytes of zero
+// bytes, which take no disk) is read no further than the document and the
+// score that stand at its head: an empty document of version 0, followed by
+// an empty score archive of version 0.
+TEST_F(DocumentFile, AHugeFileIsReadNoFurtherThanTheDocumentAtItsHead)
+{
+    std::ofstream("huge.bvk").close();
+    fs::resize_file("huge.bvk", std::uint64_t{3} << 30);
+    Document document = composed();
+    ASSERT_EQ(document->fileOpen("huge.bvk"), 0);
+    EXPECT_EQ(document->filename(), "huge.bvk");
+    EXPECT_EQ(document->axiom(), "");
+    EXPECT_EQ(document->replacementRule("a"), "a");
+    EXPECT_TRUE(document->autoRescale());
+    EXPECT_TRUE(document.notes().empty());
+    EXPECT_TRUE(messages().empty());
 }
 
 // A document that breaks off anywhere fails the read and leaves the

@@ -76,14 +76,15 @@ Registry::Entries parse(std::string_view text)
     return entries;
 }
 
-// No registry file made by people or programs comes near this.
-constexpr std::uint64_t RegistryStreamLimit = framework::kMebibyte;
+// No registry file made by people or programs comes near this; a larger one
+// is refused before it is read.
+constexpr std::uint64_t RegistryFileLimit = framework::kMebibyte;
 
 // A missing file is an empty registry.
 framework::FileContent registryContent(const std::string& path)
 {
     try {
-        return framework::readWholeFile(path, RegistryStreamLimit);
+        return framework::readWholeFile(path, RegistryFileLimit);
     } catch (const framework::FileException& failure) {
         if (failure.osError() == ENOENT)
             return {};

@@ -1,6 +1,7 @@
 #include "framework/archive_reader.h"
 
 #include "framework/archive_exception.h"
+#include "framework/cancellation.h"
 #include "framework/file.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void ArchiveReader::requireBytesLeft(std::uint64_t size) const
 
 void ArchiveReader::refill()
 {
+    throwIfCancelled();
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(m_bufferSize, m_unbufferedBytesLeft));
     const std::size_t got = m_file->read(m_buffer.get(), wanted);
@@ -82,6 +84,7 @@ void ArchiveReader::readBytes(void* buffer, std::size_t size)
         if (m_cursor == m_end) {
             // Large blocks go straight from the file to their destination.
             if (size >= m_bufferSize) {
+                throwIfCancelled();
                 const std::size_t got = m_file->read(out, size);
                 m_unbufferedBytesLeft -= std::min<std::uint64_t>(got, m_unbufferedBytesLeft);
                 if (got < size) {

@@ -19,6 +19,8 @@ static_assert(std::endian::native == std::endian::little,
               "archive values are stored little-endian and copied as they are in memory");
 
 // Every read past the end throws ArchiveException(ArchiveCause::EndOfFile).
+// Reading from a file leaves by WorkCancelled (framework/cancellation.h)
+// before it reads on once cancellation is requested.
 class ArchiveReader
 {
 public:

@@ -2,7 +2,8 @@
 // raises it when the client whose call is running has gone, or when the
 // server is asked to end; nobody else does, so programs that serve no one
 // never see it. Long loops (Brevok's rewriting and interpretation, reading a
-// score archive) call throwIfCancelled() between steps: the work then leaves
+// score archive, every file read through file_read.h or an ArchiveReader)
+// call throwIfCancelled() between steps: the work then leaves
 // by WorkCancelled, which only the dispatch layer catches, and the objects
 // it used are released as for any other failure.
 #pragma once

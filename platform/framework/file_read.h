@@ -31,7 +31,7 @@ public:
     std::string_view text() const { return {m_data.get(), m_size}; }
 
 private:
-    friend FileContent readWholeFile(File& file, std::uint64_t streamLimit);
+    friend class WholeFileReading;
 
     struct Release
     {
@@ -42,27 +42,37 @@ private:
     std::size_t m_size = 0;
 };
 
-// Opens the file at path for reading only; a directory is refused without
-// being read (access denied, EISDIR). Failures are FileExceptions naming the
-// path.
+// Opens the file at path for reading only, without waiting for a pipe or a
+// device, and leaves it so: read a stream through the readers below, which
+// wait for it. A directory is refused without being read (access denied,
+// EISDIR). Failures are FileExceptions naming the path.
 File openForReading(const std::string& path);
 
-// Reads the whole of a file from openForReading, and closes it. A regular
-// file is read by its size, in one go. Anything else (a pipe, a character
-// device, a file of /proc that tells no size) is read up to streamLimit
-// bytes, the most that a real file of the reader's kind holds, and refused
-// past it. Failures are FileExceptions naming the file; a file too large for
-// the free memory is std::bad_alloc.
-FileContent readWholeFile(File& file, std::uint64_t streamLimit);
+// Reads the whole of a file from openForReading, and closes it. `limit` is
+// the most that a real file of the reader's kind holds: a regular file
+// larger than that is refused by its size, before anything is read; anything
+// else (a pipe, a character device, a file of /proc that tells no size) is
+// read up to the limit and refused past it. Failures are FileExceptions
+// naming the file; a file too large for the free memory is std::bad_alloc.
+// Once cancellation is requested (framework/cancellation.h) the reading
+// leaves by WorkCancelled, also while it waits for a pipe to bring more.
+FileContent readWholeFile(File& file, std::uint64_t limit);
 
 // Both steps for the file at path.
-FileContent readWholeFile(const std::string& path, std::uint64_t streamLimit);
+FileContent readWholeFile(const std::string& path, std::uint64_t limit);
+
+// The same for a format whose files all begin with `head`: nothing, and
+// nothing read past the head, for a file that does not.
+std::optional<FileContent> readWholeFileBeginningWith(const std::string& path, std::uint64_t limit,
+                                                      std::string_view head);
 
 // A file read front to back a piece at a time, through one buffer of 1 MiB
-// (or of the file's size, when that is less) that every piece reuses, so that a parser walks each
-// piece where it was read and a large file never stands in memory whole. Bounded as readWholeFile
-// is: a regular file is read as far as its size when it was opened (less where it ends sooner),
-// anything else up to streamLimit and refused past it with the same FileException.
+// (or of the file's size, when that is less) that every piece reuses, so that
+// a parser walks each piece where it was read and a large file never stands
+// in memory whole. A regular file is read as far as its size when it was
+// opened (less where it ends sooner), anything else up to streamLimit and
+// refused past it with the FileException of readWholeFile. Cancellation
+// is heeded as readWholeFile heeds it.
 class FileStream
 {
 public:
@@ -74,29 +84,42 @@ public:
     std::optional<std::uint64_t> size() const { return m_size; }
     // The next piece, valid until the next call; empty at the end.
     std::string_view nextPiece();
+    // Goes back to the first byte of a regular file, which size() tells.
+    void restart();
+    const std::string& path() const { return m_file.path(); }
 
 private:
     File m_file;
     std::optional<std::uint64_t> m_size;
     std::uint64_t m_bound = 0;
     std::uint64_t m_handedOut = 0;
+    bool m_atEnd = false;
     std::unique_ptr<char[]> m_buffer;
 };
 
 // Hands out the lines of a file read through a FileStream, each without its
-// line end (LF or CR LF); a last line need not end in a line feed. Lines may
-// be of any length within the stream's bound.
+// line end (LF or CR LF); a last line need not end in a line feed. A line
+// longer than lineLimit bytes is refused, as soon as it goes past the limit,
+// with a FileException that names the file and the limit.
 class FileLines
 {
 public:
-    FileLines(const std::string& path, std::uint64_t streamLimit) : m_stream(path, streamLimit) {}
+    FileLines(const std::string& path, std::uint64_t streamLimit, std::uint64_t lineLimit)
+        : m_stream(path, streamLimit), m_lineLimit(lineLimit)
+    {
+    }
 
     std::optional<std::uint64_t> size() const { return m_stream.size(); }
     // The next line, valid until the next call; false after the last line.
     bool nextLine(std::string_view& line);
+    // Goes back to the first line of a regular file, which size() tells.
+    void restart();
 
 private:
+    [[noreturn]] void refuseLongLine() const;
+
     FileStream m_stream;
+    std::uint64_t m_lineLimit;
     std::string_view m_rest;
     // A line begun in an earlier piece.
     std::string m_carried;

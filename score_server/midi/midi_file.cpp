@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
+#include <string_view>
 #include <unistd.h>
 
 namespace morvane::palvero {
@@ -35,8 +36,14 @@ std::int32_t countOf(std::size_t size)
     return static_cast<std::int32_t>(size < Largest ? size : Largest);
 }
 
-// The most that a MIDI file read from a pipe or a device may hold.
-constexpr std::uint64_t MidiStreamLimit = 16 * framework::kMebibyte;
+// The most that a MIDI file may hold. ExportMidi writes at most 14 bytes a
+// note (a note-on and a note-off of a 4-byte delta and three bytes each), so
+// this holds the file of more than 16 million notes, four times the most
+// that one Brevok run makes.
+constexpr std::uint64_t MidiFileLimit = 256 * framework::kMebibyte;
+
+// Every MIDI file begins with the type of its header chunk.
+constexpr std::string_view HeaderChunkType = "MThd";
 
 } // namespace
 
@@ -59,9 +66,9 @@ std::vector<MidiEvent> firstTrackEvents()
     return {std::move(timeSignature), std::move(tempo)};
 }
 
-framework::FileContent readMidiFile(const std::string& path)
+std::optional<framework::FileContent> readMidiFile(const std::string& path)
 {
-    return framework::readWholeFile(path, MidiStreamLimit);
+    return framework::readWholeFileBeginningWith(path, MidiFileLimit, HeaderChunkType);
 }
 
 std::int32_t saveMidiFile(const std::string& path, std::span<const std::uint8_t> bytes)
@@ -267,8 +274,8 @@ std::int32_t CMidiFile::readFrom(const std::string& path)
 {
     std::optional<StandardMidiFile> file;
     try {
-        const framework::FileContent content = readMidiFile(path);
-        file = parseStandardMidiFile(content.bytes());
+        if (const std::optional<framework::FileContent> content = readMidiFile(path))
+            file = parseStandardMidiFile(content->bytes());
     } catch (const framework::FileException& failure) {
         return errorNumberOf(failure);
     }

@@ -27,9 +27,10 @@ MidiFileHeader startingHeader();
 // tempo of 120 beats per minute, both at the start.
 std::vector<MidiEvent> firstTrackEvents();
 
-// The bytes of a MIDI file, read whole and read-only; a pipe or a device is
-// read up to a limit that no MIDI file reaches. Throws framework::FileException.
-framework::FileContent readMidiFile(const std::string& path);
+// The bytes of a MIDI file, read whole and read-only; nothing, without
+// reading further, for a file that does not begin with a header chunk. A
+// file past MidiFileLimit is refused. Throws framework::FileException.
+std::optional<framework::FileContent> readMidiFile(const std::string& path);
 // Saves a MIDI file whole through the framework's save; 0, or the system's
 // error number.
 std::int32_t saveMidiFile(const std::string& path, std::span<const std::uint8_t> bytes);

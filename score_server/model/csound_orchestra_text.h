@@ -72,7 +72,8 @@ private:
     std::size_t m_bytesGathered = 0;
 };
 
-// Reads every line of a file, read whole first: a file failure adds nothing.
+// Reads every line of a file, a piece at a time; a line longer than
+// TextLineLimit is refused as a file failure.
 void readOrchestraFile(const std::string& path, OrchestraTextReader& reader);
 
 // Appends the instruments to the score's instrument list.

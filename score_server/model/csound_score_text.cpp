@@ -2,13 +2,50 @@
 
 #include "model/text_files.h"
 
-#include <new>
-
 namespace morvane::palvero {
 
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
+
+bool isNoteLine(std::string_view line)
+{
+    return !line.empty() && line.front() == 'i';
+}
+
+bool isFunctionLine(std::string_view line)
+{
+    return !line.empty() && line.front() == 'f';
+}
+
+struct StatementCounts
+{
+    std::size_t notes = 0;
+    std::size_t functions = 0;
+};
+
+StatementCounts countStatements(framework::FileLines& lines)
+{
+    StatementCounts counts;
+    std::string_view line;
+    while (lines.nextLine(line)) {
+        counts.notes += isNoteLine(line) ? 1 : 0;
+        counts.functions += isFunctionLine(line) ? 1 : 0;
+    }
+    return counts;
+}
+
+void readScoreLine(std::string_view line, ScoreStatements which, NoteList& notes,
+                   std::string& functions)
+{
+    if (isNoteLine(line)) {
+        if (which == ScoreStatements::NotesAndFunctions)
+            notes.emplace_back().setText(line);
+    } else if (isFunctionLine(line)) {
+        functions += line;
+        functions += LineEnd;
+    }
+}
 
 } // namespace
 
@@ -34,49 +71,31 @@ std::string functionsText(const ScoreData& score)
     return text;
 }
 
-void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditions& into)
+void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& score)
 {
-    if (line.empty())
-        return;
-    if (line.front() == 'i' && which == ScoreStatements::NotesAndFunctions) {
-        CNote& note = into.notes.emplace_back();
-        note.setText(line);
-    } else if (line.front() == 'f') {
-        into.functions += line;
-        into.functions += LineEnd;
-    }
-}
-
-void reserveForText(NoteList& notes, std::int64_t bytes)
-{
-    // A note line is the letter i and a line end at the least.
-    constexpr std::int64_t SmallestNoteLine = 2;
-    if (bytes <= 0)
-        return;
+    framework::FileLines lines(path, CsoundTextStreamLimit, TextLineLimit);
+    NoteList& notes = score.notes;
+    std::string& functions = score.functions;
+    const std::size_t notesBefore = notes.size();
+    const std::size_t functionsBefore = functions.size();
     try {
-        notes.reserve(notes.size() + static_cast<std::size_t>(bytes / SmallestNoteLine + 1));
-    } catch (const std::bad_alloc&) {
-        // The notes get their room as they come.
+        // A stream cannot be read twice; its notes get their room as they come.
+        if (which == ScoreStatements::NotesAndFunctions && lines.size()) {
+            const StatementCounts counts = countStatements(lines);
+            if (counts.notes == 0 && counts.functions == 0)
+                return;
+            notes.reserve(notesBefore + counts.notes);
+            lines.restart();
+        }
+        std::string_view line;
+        while (lines.nextLine(line))
+            readScoreLine(line, which, notes, functions);
+    } catch (...) {
+        notes.resize(notesBefore);
+        notes.shrinkToFit();
+        functions.resize(functionsBefore);
+        throw;
     }
-}
-
-void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into)
-{
-    framework::FileLines lines(path, CsoundTextStreamLimit);
-    if (which == ScoreStatements::NotesAndFunctions && lines.size())
-        reserveForText(into.notes, static_cast<std::int64_t>(*lines.size()));
-    std::string_view line;
-    while (lines.nextLine(line))
-        readScoreLine(line, which, into);
-}
-
-void addToScore(ScoreData& score, ScoreTextAdditions&& additions)
-{
-    // Room for both first, so that a failing allocation leaves the score as it was.
-    additions.notes.shrinkToFit();
-    score.functions.reserve(score.functions.size() + additions.functions.size());
-    score.notes.append(std::move(additions.notes));
-    score.functions += additions.functions;
 }
 
 } // namespace morvane::palvero

@@ -2,12 +2,9 @@
 // and its special notes, and the reading of such text back into a score.
 #pragma once
 
-#include "model/note_list.h"
 #include "model/score_data.h"
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace morvane::palvero {
 
@@ -27,29 +24,16 @@ enum class ScoreStatements
     FunctionsOnly,
 };
 
-// What a score text adds to a score: notes to append to its note list, lines
-// to append to its function statements.
-struct ScoreTextAdditions
-{
-    NoteList notes;
-    std::string functions;
-};
-
-// A line that begins with "i" becomes a note parsed from the whole line; one
-// that begins with "f" is added to the function statements with CR LF; every
+// Adds the statements of a score text to the score, line by line: a line
+// that begins with "i" appends a note parsed from the whole line; one that
+// begins with "f" is appended to the function statements with CR LF; every
 // other line (comments, blank or indented lines, other statements) is passed
-// over.
-void readScoreLine(std::string_view line, ScoreStatements which, ScoreTextAdditions& into);
-
-// Reads every line of a file, read whole first: a file failure adds nothing.
-void readScoreFile(const std::string& path, ScoreStatements which, ScoreTextAdditions& into);
-
-// Makes room for the most notes a text of `bytes` bytes can hold, one to
-// each line that begins with "i", when that much can be had: pages that no
-// note takes are never touched, and addToScore() gives them back.
-void reserveForText(NoteList& notes, std::int64_t bytes);
-
-// Appends the notes and function statements to the score.
-void addToScore(ScoreData& score, ScoreTextAdditions&& additions);
+// over. The notes go straight into the score's note list, which first makes
+// room for as many notes as the text has note lines, so that the notes are
+// never copied and no room is taken that they do not fill; a text without
+// statements is read only once. A failure (a
+// file failure, a line longer than TextLineLimit, memory, cancellation)
+// leaves the score as it was.
+void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& score);
 
 } // namespace morvane::palvero

@@ -94,6 +94,8 @@ void NoteList::resize(std::size_t count)
 {
     if (count <= m_size) {
         destroyFrom(count);
+        if (count == 0)
+            m_block.resize(0);
         return;
     }
     reserve(count);
@@ -118,22 +120,6 @@ NoteList::iterator NoteList::erase(const_iterator position)
                  (m_size - index - 1) * sizeof(CNote));
     --m_size;
     return notes + index;
-}
-
-void NoteList::append(NoteList&& other)
-{
-    if (other.empty())
-        return;
-    if (empty()) {
-        swap(other);
-        return;
-    }
-    reserve(m_size + other.m_size);
-    std::memcpy(static_cast<void*>(changeableNotes() + m_size),
-                static_cast<const void*>(other.notes()), other.m_size * sizeof(CNote));
-    m_size += other.m_size;
-    other.m_size = 0;
-    other.m_stamp = 0;
 }
 
 void NoteList::swap(NoteList& other) noexcept

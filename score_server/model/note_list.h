@@ -60,14 +60,14 @@ public:
 
     // Makes room for `count` notes in all. Throws std::bad_alloc.
     void reserve(std::size_t count);
-    // Drops notes from the end, or appends fresh ones.
+    // Drops notes from the end, or appends fresh ones. A list emptied so
+    // gives its room back, so that a score that is emptied and filled again
+    // never holds the room of its old notes beside the new ones.
     void resize(std::size_t count);
     void clear() { resize(0); }
     // Gives back the room beyond the notes.
     void shrinkToFit();
     iterator erase(const_iterator position);
-    // Moves the other list's notes to the end of this one, leaving it empty.
-    void append(NoteList&& other);
     void swap(NoteList& other) noexcept;
 
     // Identifies the notes as they are now: it changes whenever they may

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -149,14 +150,17 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Hands out the blank-separated words of a file, and numbers from the front
-// of a word the way an input stream reads them: what follows the number in
-// its word is the next word, and a word that does not start with a number
-// gives no number and stays to be read as a word.
+// Gives the next line of a text without its line end; false after the last.
+using LineSource = std::function<bool(std::string_view&)>;
+
+// Hands out the blank-separated words of a text read line by line, and
+// numbers from the front of a word the way an input stream reads them: what
+// follows the number in its word is the next word, and a word that does not
+// start with a number gives no number and stays to be read as a word.
 class DumpWordReader
 {
 public:
-    explicit DumpWordReader(std::string_view text) : m_text(text) {}
+    explicit DumpWordReader(LineSource nextLine) : m_nextLine(std::move(nextLine)) {}
 
     // False at the end of the file.
     bool nextWord(std::string& word)
@@ -194,11 +198,23 @@ public:
     }
 
 private:
+    // The bytes of the lines, each line followed by its line feed.
     bool nextByte(char& c)
     {
-        if (m_position == m_text.size())
-            return false;
-        c = m_text[m_position++];
+        while (m_position == m_line.size()) {
+            if (m_lineFeedDue) {
+                m_lineFeedDue = false;
+                c = '\n';
+                return true;
+            }
+            m_position = 0;
+            if (!m_nextLine(m_line)) {
+                m_line = {};
+                return false;
+            }
+            m_lineFeedDue = true;
+        }
+        c = m_line[m_position++];
         return true;
     }
 
@@ -218,8 +234,10 @@ private:
         return value;
     }
 
-    std::string_view m_text;
+    LineSource m_nextLine;
+    std::string_view m_line;
     std::size_t m_position = 0;
+    bool m_lineFeedDue = false;
     std::string m_pending;
     bool m_hasPending = false;
 };
@@ -270,6 +288,24 @@ void readFunctionBlocks(DumpWordReader& reader, std::string& functionWords)
     }
 }
 
+TextDumpSettings readDumpWords(LineSource nextLine)
+{
+    DumpWordReader reader(std::move(nextLine));
+    TextDumpSettings settings;
+    std::string word;
+    while (reader.nextWord(word)) {
+        if (word == "CsScoreOptions") {
+            readScoreOptionBlocks(reader, settings);
+            break;
+        }
+        if (word == "CsFunctions") {
+            readFunctionBlocks(reader, settings.functionWords);
+            break;
+        }
+    }
+    return settings;
+}
+
 } // namespace
 
 std::string textDump(const ScoreData& score)
@@ -303,20 +339,19 @@ void TextDumpSettings::applyTo(ScoreData& score) const
 
 TextDumpSettings readTextDump(std::string_view text)
 {
-    DumpWordReader reader(text);
-    TextDumpSettings settings;
-    std::string word;
-    while (reader.nextWord(word)) {
-        if (word == "CsScoreOptions") {
-            readScoreOptionBlocks(reader, settings);
-            break;
-        }
-        if (word == "CsFunctions") {
-            readFunctionBlocks(reader, settings.functionWords);
-            break;
-        }
-    }
-    return settings;
+    return readDumpWords([&text](std::string_view& line) {
+        if (text.empty())
+            return false;
+        const std::size_t lineFeed = text.find('\n');
+        line = text.substr(0, lineFeed);
+        text.remove_prefix(lineFeed == std::string_view::npos ? text.size() : lineFeed + 1);
+        return true;
+    });
+}
+
+TextDumpSettings readTextDump(framework::FileLines& lines)
+{
+    return readDumpWords([&lines](std::string_view& line) { return lines.nextLine(line); });
 }
 
 } // namespace morvane::palvero

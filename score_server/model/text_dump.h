@@ -4,6 +4,7 @@
 // of a dump whose function node comes first, are read back.
 #pragma once
 
+#include "framework/file_read.h"
 #include "model/score_data.h"
 
 #include <cstddef>
@@ -37,5 +38,8 @@ struct TextDumpSettings
 // Reads the text of a dump. A number that does not follow its option name
 // leaves the option as it was and the reading goes on.
 TextDumpSettings readTextDump(std::string_view text);
+// The same for the dump in a file, read a line at a time, so that only its
+// longest line ever stands in memory. Fails as the lines do.
+TextDumpSettings readTextDump(framework::FileLines& lines);
 
 } // namespace morvane::palvero

@@ -200,6 +200,35 @@ TEST_F(CsoundText, ScoreReaderTakesNotesAndFunctionsAndAddsThemAgain)
                                                "f1 0 4096 10 1\r\nf2 0 16 7 0 16 1\r\n"));
 }
 
+// The notes of a text go straight into the score's note list, which makes
+// room for the text's note lines and no more. A text that fails part-way
+// (here zero bytes without a line end, far past any line, after its notes)
+// leaves the score as it was, its room included.
+TEST_F(CsoundText, ScoreTextIsAddedInPlaceOrNotAtAll)
+{
+    m_score->setFunctions("f9 0 8 10 1\r\n");
+    const std::string text =
+        "f1 0 4096 10 1\r\n; i 9 9\r\ni 1 0 1\r\ni 2 0 1\r\n" + std::string(1000, ';') + "\r\n";
+    writeBytes(file("good.sco"), text);
+    const NoteList& notes = m_score->data().notes;
+    for (const std::size_t count : {2u, 4u}) {
+        ASSERT_EQ(m_score->importScore(file("good.sco")), 0);
+        ASSERT_EQ(notes.size(), count);
+        EXPECT_EQ(notes.capacity(), count);
+    }
+    EXPECT_EQ(fieldsOf(notes[3]), (std::vector<double>{2, 0, 1}));
+    const std::string functions = m_score->functions();
+
+    writeBytes(file("broken.sco"), text);
+    std::filesystem::resize_file(file("broken.sco"), text.size() + (std::uint64_t{1} << 30));
+    EXPECT_EQ(m_score->importScore(file("broken.sco")), 1);
+    expectFailureBox(file("broken.sco") + " was not read: a line of it is longer than 16 MiB.");
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes.capacity(), 4u);
+    EXPECT_EQ(fieldsOf(notes[3]), (std::vector<double>{2, 0, 1}));
+    EXPECT_EQ(m_score->functions(), functions);
+}
+
 TEST_F(CsoundText, WrittenScoreReadsBackToTheSameText)
 {
     m_score->setFunctions("f1 0 4096 10 1\r\nf2 0 16 7 0 16 1");

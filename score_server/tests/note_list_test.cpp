@@ -46,7 +46,7 @@ TEST(NoteList, GrowsNoteByNoteKeepingEveryNote)
     expectNumberedNotes(copy, Count);
 }
 
-TEST(NoteList, ResizeEraseAndAppendKeepTheOrder)
+TEST(NoteList, ResizeAndEraseKeepTheOrder)
 {
     NoteList notes{numberedNote(0), numberedNote(1), numberedNote(2)};
     notes.resize(5);
@@ -54,18 +54,6 @@ TEST(NoteList, ResizeEraseAndAppendKeepTheOrder)
     notes.erase(notes.begin() + 1);
     ASSERT_EQ(notes.size(), 4u);
     EXPECT_EQ(notes[1].instrument(), 2.0);
-
-    NoteList more{numberedNote(7), numberedNote(8)};
-    notes.append(std::move(more));
-    EXPECT_TRUE(more.empty());
-    ASSERT_EQ(notes.size(), 6u);
-    EXPECT_EQ(fieldsOf(notes[4]), fieldsOf(numberedNote(7)));
-    EXPECT_EQ(notes.back().instrument(), 8.0);
-
-    NoteList empty;
-    empty.append(std::move(notes));
-    EXPECT_EQ(empty.size(), 6u);
-    EXPECT_TRUE(notes.empty());
 }
 
 TEST(NoteList, StampChangesWithEveryChangeAndOnlyThen)

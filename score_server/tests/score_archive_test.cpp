@@ -447,7 +447,9 @@ TEST_F(ScoreArchiveMembers, EveryTruncatedArchiveFailsWithEndOfFileAndChangesNot
 }
 
 // A device that never ends is read no further than a file of the format goes,
-// then refused; nothing is added to the score.
+// then refused: an archive past the most that an archive from a device may
+// hold, a text at its first line too long for any text, a MIDI file at its
+// head. Nothing is added to the score.
 TEST_F(ScoreArchiveMembers, EveryFormatRefusesADeviceThatNeverEnds)
 {
     fillScore();
@@ -468,26 +470,30 @@ TEST_F(ScoreArchiveMembers, EveryFormatRefusesADeviceThatNeverEnds)
     constexpr std::int32_t Generic = 1;
     // File failures of the archive leave the member.
     constexpr std::int32_t Leaves = -2;
+    constexpr const char* PastStreamLimit = "goes on past 32 MiB.";
+    constexpr const char* LineTooLong = "a line of it is longer than 16 MiB.";
     const struct
     {
         const char* name;
         std::function<std::int32_t()> read;
         std::int32_t result;
-        bool reported;
+        // What the message shown says, when one is.
+        const char* message;
     } cases[] = {
-        {"archive", [this] { return score().importFile(path("zero.osc")); }, Leaves, false},
-        {"archive inside a file", insideFileLoad, Generic, true},
-        {"Csound score", [this] { return score().importFile(path("zero.sco")); }, Generic, true},
+        {"archive", [this] { return score().importFile(path("zero.osc")); }, Leaves, nullptr},
+        {"archive inside a file", insideFileLoad, Generic, PastStreamLimit},
+        {"Csound score", [this] { return score().importFile(path("zero.sco")); }, Generic,
+         LineTooLong},
         {"Csound orchestra", [this] { return score().importFile(path("zero.orc")); }, Generic,
-         true},
+         LineTooLong},
         {"function statements", [this] { return score().importFunctions(path("zero.sco")); },
-         Generic, true},
-        {"MIDI file", [this] { return score().importFile(path("zero.mid")); }, EFBIG, false},
-        {"random MIDI file", [this] { return score().importFile(path("random.mid")); }, EFBIG,
-         false},
-        {"MIDI file object", midiObjectRead, EFBIG, false},
+         Generic, LineTooLong},
+        {"MIDI file", [this] { return score().importFile(path("zero.mid")); }, EINVAL, nullptr},
+        {"random MIDI file", [this] { return score().importFile(path("random.mid")); }, EINVAL,
+         nullptr},
+        {"MIDI file object", midiObjectRead, EINVAL, nullptr},
         {"text dump", [this] { return score().importFile(path("zero.mvl")); },
-         CScore::ImportAllTextResult, true},
+         CScore::ImportAllTextResult, LineTooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -501,13 +507,88 @@ TEST_F(ScoreArchiveMembers, EveryFormatRefusesADeviceThatNeverEnds)
         }
         EXPECT_EQ(result, c.result);
         const auto messages = m_recording.callsOf(UiCallKind::MessageBox);
-        ASSERT_EQ(messages.size(), c.reported ? 1u : 0u);
-        if (c.reported) {
-            EXPECT_NE(messages[0].text.find("goes on past 32 MiB."), std::string::npos);
+        ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_NE(messages[0].text.find(c.message), std::string::npos) << messages[0].text;
         }
         EXPECT_EQ(scoreBytes(), before);
         EXPECT_FALSE(score().busy());
     }
+}
+
+// A regular file far larger than any file of its format (three gigabytes of
+// zero bytes, which take no disk) is read no further than the format needs:
+// the archive readers find an empty archive of version 0 at its head and
+// leave the rest, the texts refuse its first line, the MIDI readers its size.
+TEST_F(ScoreArchiveMembers, EveryReaderStopsEarlyInAHugeFile)
+{
+    const std::string huge = path("huge");
+    std::ofstream(huge).close();
+    fs::resize_file(huge, std::uint64_t{3} << 30);
+    for (const char* name : {"huge.osc", "huge.sco", "huge.orc", "huge.mid", "huge.mvl"})
+        fs::create_symlink(huge, path(name));
+    fillScore();
+    const ScoreData filled = score().data();
+    const std::string before = scoreBytes();
+    constexpr std::size_t EmptyArchiveSize = 61;
+    const std::string emptied =
+        storedBytes(loadedFrom(std::string(EmptyArchiveSize, '\0'), score().data()));
+
+    std::int32_t insideFileEnd = 0;
+    const auto insideFileLoad = [&] {
+        std::int32_t start = 0;
+        const std::int32_t result = score().loadFromInsideFile(path("huge.osc"), start, start);
+        insideFileEnd = start;
+        return result;
+    };
+    const auto midiObjectRead = [this] {
+        automation::Ref<CMidiFile> file = automation::Ref<CMidiFile>::share(new CMidiFile);
+        file->open(path("huge.mid"));
+        return file->read();
+    };
+    constexpr std::int32_t Generic = 1;
+    constexpr const char* LineTooLong =
+        "huge.sco was not read: a line of it is longer than 16 MiB.";
+    const struct
+    {
+        const char* name;
+        std::function<std::int32_t()> read;
+        std::int32_t result;
+        const char* message;
+        // The score afterwards, when it is not the score before.
+        const std::string* after;
+    } cases[] = {
+        {"archive", [this] { return score().importFile(path("huge.osc")); }, 0, nullptr, &emptied},
+        {"archive inside a file", insideFileLoad, 0, nullptr, &emptied},
+        {"Csound score", [this] { return score().importFile(path("huge.sco")); }, Generic,
+         LineTooLong, nullptr},
+        {"Csound score member", [this] { return score().importScore(path("huge.sco")); }, Generic,
+         LineTooLong, nullptr},
+        {"function statements", [this] { return score().importFunctions(path("huge.sco")); },
+         Generic, LineTooLong, nullptr},
+        {"Csound orchestra", [this] { return score().importOrchestra(path("huge.orc")); }, Generic,
+         "huge.orc was not read: a line of it is longer than 16 MiB.", nullptr},
+        {"MIDI file", [this] { return score().importMidi(path("huge.mid")); }, EFBIG, nullptr,
+         nullptr},
+        {"MIDI file object", midiObjectRead, EFBIG, nullptr, nullptr},
+        {"text dump", [this] { return score().importAllText(path("huge.mvl")); },
+         CScore::ImportAllTextResult, "huge.mvl was not read: a line of it is longer than 16 MiB.",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recording.clearCalls();
+        EXPECT_EQ(c.read(), c.result);
+        const auto messages = m_recording.callsOf(UiCallKind::MessageBox);
+        ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_NE(messages[0].text.find(c.message), std::string::npos) << messages[0].text;
+        }
+        EXPECT_EQ(scoreBytes(), c.after ? *c.after : before);
+        EXPECT_FALSE(score().busy());
+        score().data() = filled;
+    }
+    EXPECT_EQ(insideFileEnd, static_cast<std::int32_t>(EmptyArchiveSize));
 }
 
 TEST_F(ScoreArchiveMembers, HostileCountsAndLengthsFailWithEndOfFile)

@@ -72,6 +72,9 @@ TEST(Score, CountsGrowAndShrinkButIgnoreNegatives)
     EXPECT_EQ(score->noteCount(), 3);
     score->setNoteCount(1);
     EXPECT_EQ(score->noteCount(), 1);
+    // An emptied score keeps no room for the notes it no longer has.
+    score->setNoteCount(0);
+    EXPECT_EQ(score->data().notes.capacity(), 0u);
     score->setInstrumentCount(2);
     std::string name = "x", definition = "y";
     std::int16_t program = 5;

@@ -15,8 +15,8 @@ namespace {
 constexpr int CannotRun = 2;
 constexpr std::string_view Program = "morvane-script";
 
-// The most that a script file read from a pipe or a device may hold.
-constexpr std::uint64_t ScriptStreamLimit = 256 * morvane::framework::kMebibyte;
+// The most that a script file may hold; a larger one is refused before it is read.
+constexpr std::uint64_t ScriptFileLimit = 256 * morvane::framework::kMebibyte;
 
 constexpr std::string_view Usage =
     "usage: morvane-script FILE\n"
@@ -42,7 +42,7 @@ int runScript(const std::string& path)
     morvane::framework::FileContent script;
     try {
         if (path != "-")
-            script = morvane::framework::readWholeFile(path, ScriptStreamLimit);
+            script = morvane::framework::readWholeFile(path, ScriptFileLimit);
     } catch (const std::exception& failure) {
         std::cerr << "morvane-script: " << failure.what() << '\n';
         return CannotRun;

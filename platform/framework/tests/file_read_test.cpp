@@ -1,8 +1,10 @@
+#include "framework/cancellation.h"
 #include "framework/file_exception.h"
 #include "framework/file_read.h"
 #include "temporary_directory.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -56,18 +58,50 @@ private:
     std::thread m_writer;
 };
 
-TEST(FileRead, ARegularFileIsReadWholeByItsSize)
+// A regular file is read whole up to the limit; past it, it is refused by its
+// size before anything is read, however large it is.
+TEST(FileRead, ARegularFileIsReadWholeUpToTheLimitAndRefusedPastIt)
 {
     TemporaryDirectory directory;
-    const std::string path = directory.file("song.osc");
-    // Far past the limit, which holds for streams only.
-    std::string bytes(3 * Limit, 'x');
+    const std::string path = directory.file("song.mid");
+    std::string bytes(Limit, 'x');
     bytes[7] = '\0';
     std::ofstream(path, std::ios::binary) << bytes;
-
     const FileContent content = readWholeFile(path, Limit);
     EXPECT_EQ(content.text(), bytes);
     EXPECT_EQ(content.bytes().size(), bytes.size());
+
+    for (const std::uint64_t size : {Limit + 1, std::uint64_t{3} << 30}) {
+        SCOPED_TRACE(size);
+        std::filesystem::resize_file(path, size);
+        try {
+            readWholeFile(path, Limit);
+            ADD_FAILURE() << "read";
+        } catch (const FileException& failure) {
+            EXPECT_EQ(failure.cause(), FileCause::Generic);
+            EXPECT_EQ(failure.osError(), EFBIG);
+            EXPECT_EQ(failure.message(), path +
+                                             " was not read: it is larger than 262144 bytes, the "
+                                             "most that a file of its kind holds.");
+        }
+    }
+}
+
+// A format's head is looked at before the rest of the file is read.
+TEST(FileRead, AFileThatDoesNotBeginWithItsFormatsHeadIsNotRead)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("song.mid");
+    std::ofstream(path, std::ios::binary) << "MThd and the rest";
+    const std::optional<FileContent> content = readWholeFileBeginningWith(path, Limit, "MThd");
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->text(), "MThd and the rest");
+
+    EXPECT_FALSE(readWholeFileBeginningWith(path, Limit, "MTrk"));
+    EXPECT_FALSE(readWholeFileBeginningWith(path, Limit, "MThd and the rest, longer"));
+    EXPECT_FALSE(readWholeFileBeginningWith("/dev/zero", Limit, "MThd"));
+    std::filesystem::resize_file(path, 0);
+    EXPECT_FALSE(readWholeFileBeginningWith(path, Limit, "MThd"));
 }
 
 TEST(FileRead, OtherFilesAreReadUpToTheLimit)
@@ -142,13 +176,111 @@ TEST(FileRead, LinesComeWholeAcrossThePiecesOfTheFile)
     ASSERT_EQ((2 + longLine.size() + 1 + beforeSplit.size()) % FileStream::kPieceSize,
               FileStream::kPieceSize - 1);
 
-    FileLines file(path, Limit);
+    FileLines file(path, Limit, longLine.size());
     EXPECT_EQ(file.size(), std::filesystem::file_size(path));
     std::vector<std::string> read;
     std::string_view line;
     while (file.nextLine(line))
         read.emplace_back(line);
     EXPECT_EQ(read, lines);
+
+    file.restart();
+    ASSERT_TRUE(file.nextLine(line));
+    ASSERT_TRUE(file.nextLine(line));
+    EXPECT_EQ(line, longLine);
+}
+
+// A line longer than the limit is refused as soon as it is known to be, also
+// one that runs on through a file of zero bytes without a line end.
+TEST(FileRead, ALineLongerThanTheLimitIsRefused)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("long.sco");
+    constexpr std::size_t LineLimit = FileStream::kPieceSize + 10;
+    const std::string atLimit(LineLimit, 'i');
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::uint64_t sparseSize;
+        // The lines read before the refusal.
+        std::size_t linesRead;
+    } cases[] = {
+        {"one past the limit, then its line feed", "i\n" + atLimit + "i\nf\n", 0, 1},
+        {"one past the limit at the end", "i\r\n" + atLimit + "i", 0, 1},
+        {"three gigabytes of zero bytes", "", std::uint64_t{3} << 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        if (c.sparseSize != 0)
+            std::filesystem::resize_file(path, c.sparseSize);
+        FileLines file(path, Limit, LineLimit);
+        std::size_t linesRead = 0;
+        std::string_view line;
+        try {
+            while (file.nextLine(line))
+                ++linesRead;
+            ADD_FAILURE() << "every line was read";
+        } catch (const FileException& failure) {
+            EXPECT_EQ(failure.cause(), FileCause::Generic);
+            EXPECT_EQ(failure.message(),
+                      path + " was not read: a line of it is longer than 1048586 bytes.");
+        }
+        EXPECT_EQ(linesRead, c.linesRead);
+    }
+
+    // A line at the limit comes whole, with or without its carriage return.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << atLimit + "\r\n" + atLimit;
+    FileLines file(path, Limit, LineLimit);
+    std::string_view line;
+    ASSERT_TRUE(file.nextLine(line));
+    EXPECT_EQ(line.size(), LineLimit);
+    ASSERT_TRUE(file.nextLine(line));
+    EXPECT_EQ(line.size(), LineLimit);
+    EXPECT_FALSE(file.nextLine(line));
+}
+
+// Once cancellation is requested, reading leaves at the next piece, also
+// while it waits for a pipe that brings nothing.
+TEST(FileRead, ReadingLeavesOnceCancellationIsRequested)
+{
+    TemporaryDirectory directory;
+    const std::string regular = directory.file("song.sco");
+    std::ofstream(regular, std::ios::binary) << std::string(3 * FileStream::kPieceSize, 'i');
+    const std::string fifo = directory.file("silent.sco");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing and never written, so that a reader waits.
+    const int writer = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+
+    const std::function<void(const std::string&)> readers[] = {
+        [](const std::string& path) { readWholeFile(path, 4 * FileStream::kPieceSize); },
+        [](const std::string& path) {
+            FileStream stream(path, Limit);
+            while (!stream.nextPiece().empty()) {
+            }
+        },
+    };
+    for (const auto& read : readers) {
+        {
+            SCOPED_TRACE("regular file");
+            requestCancellation();
+            EXPECT_THROW(read(regular), WorkCancelled);
+            clearCancellation();
+        }
+        {
+            SCOPED_TRACE("pipe that brings nothing");
+            std::thread canceller([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                requestCancellation();
+            });
+            EXPECT_THROW(read(fifo), WorkCancelled);
+            canceller.join();
+            clearCancellation();
+        }
+    }
+    ::close(writer);
 }
 
 TEST(FileRead, AFileOfProcThatTellsNoSizeIsReadWhole)
