@@ -104,7 +104,7 @@ TEST_F(ScoreDriverTest, FailedCallsAreRaisedWithCodeAndDescription)
         FAIL() << "opening a missing archive must fail";
     } catch (const automation::DispatchException& e) {
         EXPECT_EQ(e.code(), 61704);
-        EXPECT_EQ(e.description(), "Internal application error.");
+        EXPECT_EQ(e.description(), (m_directory / "missing.osc").string() + " was not found.");
     }
 }
 

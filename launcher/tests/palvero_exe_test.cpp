@@ -94,7 +94,7 @@ TEST_F(LauncherTest, AFailedArchiveImportIsReportedAndTheNextWordGoesOn)
     const std::string caption = runAndCloseWindow({"missing.osc", "a.sco"});
     const auto boxes = m_ui.callsOf(framework::UiCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Internal application error.");
+    EXPECT_EQ(boxes[0].text, "missing.osc was not found.");
     EXPECT_EQ(boxes[0].caption, "PalveroExe");
     EXPECT_EQ(boxes[0].icon, framework::MessageBoxIcon::Stop);
     EXPECT_EQ(caption.substr(caption.size() - 8), " 1 notes");
