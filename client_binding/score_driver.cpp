@@ -2,6 +2,8 @@
 
 #include "automation/library_loader.h"
 #include "automation/object_creation.h"
+#include "framework/archive_exception.h"
+#include "framework/path_names.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 
@@ -79,6 +81,14 @@ void CScoreDriver::reportCreationFailure(const std::string& applicationTitle)
                                        framework::MessageBoxButtons::Ok,
                                        framework::MessageBoxIcon::None);
     framework::postQuitRequest(0);
+}
+
+std::optional<std::string> CScoreDriver::untoldArchiveFailure(const std::string& path,
+                                                              std::int32_t result)
+{
+    if (result == 0 || framework::upperExtension(path) != ".OSC")
+        return std::nullopt;
+    return framework::archiveCauseMessage(static_cast<framework::ArchiveCause>(result), path);
 }
 
 bool CScoreDriver::bind(const std::string& applicationTitle)

@@ -72,6 +72,14 @@ public:
     std::int32_t open(const std::string& path);
     void setArrangement(std::int32_t index, const std::string& name);
 
+    // The words for an Import or Open of `path` that gave `result` without
+    // telling the user why: an archive (".osc" in any case) that could not
+    // be loaded, named with its cause. Nothing for a success, nor for the
+    // other formats, whose readers tell of their own failures or give them
+    // by their result alone.
+    static std::optional<std::string> untoldArchiveFailure(const std::string& path,
+                                                           std::int32_t result);
+
 private:
     template <std::size_t Count>
     automation::Variant callMember(automation::DispId id, std::uint16_t flags,
