@@ -120,6 +120,7 @@ TEST(ScoreDoModal, EscapeAndEnterEndTheWindowAfterMenusAndDialogs)
         {"a menu dismissed with Escape, then a click", {clickFileMenu, escape, clickPianoRoll}},
         {"Alt, then Escape", {alt, escape}},
         {"Alt pressed twice", {alt, alt}},
+        {"a menu opened and dismissed with Alt", {clickFileMenu, alt}},
         {"a dialog opened and closed", {openAndCloseAboutDialog}},
         {"a menu dismissed with Escape twice, then a dialog",
          {clickFileMenu, escape, escape, openAndCloseAboutDialog}},
