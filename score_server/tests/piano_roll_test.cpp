@@ -216,6 +216,38 @@ TEST(PianoRoll, LaterNotesCoverEarlierOnes)
         EXPECT_EQ(image.pixel(x, 5), expected) << "column " << x;
     }
 }
+// A large score is read in slices on several threads: the extremes, each
+// in another slice, are found all the same, and notes with a value that is
+// not finite are left out in every slice.
+TEST(PianoRoll, TheExtentOfALargeScoreIsFoundInEverySlice)
+{
+    constexpr std::size_t Count = 3 * (std::size_t{1} << 18) + 100;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    NoteList notes;
+    notes.reserve(Count);
+    for (std::size_t i = 0; i < Count; ++i)
+        notes.emplace_back(1, 10, 1, 8, 60, 0);
+    notes[5] = CNote(1, -3, 1, 8, 60, 0);
+    notes[7] = CNote(9, 10, 1, 8, 90, 0);
+    notes[Count / 4] = CNote(1, -1e9, 1, 8, nan, 0);
+    notes[Count / 3] = CNote(1, 10, 1, std::numeric_limits<double>::infinity(), 60, 0);
+    notes[Count / 2] = CNote(1, 50, 100, 8, 60, 0);
+    notes[Count - 5] = CNote(1, 10, 1, 11, 60, 0);
+    notes[Count - 1] = CNote(0.5, 10, 1, 5.5, 30, 0);
+
+    const DrawnExtent extent = drawnExtentOf(notes);
+    EXPECT_EQ(extent.count, Count - 2);
+    EXPECT_EQ(extent.firstStart, -3);
+    EXPECT_EQ(extent.lastTime, 150);
+    EXPECT_EQ(extent.longestNote, 100);
+    EXPECT_EQ(extent.lowestOctave, 5.5);
+    EXPECT_EQ(extent.highestOctave, 11);
+    EXPECT_EQ(extent.lowestInstrument, 0.5);
+    EXPECT_EQ(extent.highestInstrument, 9);
+    EXPECT_EQ(extent.lowestDecibels, 30);
+    EXPECT_EQ(extent.highestDecibels, 90);
+}
+
 // A paint of a strip of columns, which finds its notes through the index by
 // start, draws that strip as the whole picture does, also after the notes
 // changed.

@@ -245,7 +245,8 @@ private:
                 m_divisions);
     }
 
-    const PianoRollMapping& m_mapping;
+    // A copy, which spares every note a load through a reference.
+    const PianoRollMapping m_mapping;
     double m_instrumentMinimum;
     double m_decibelsMinimum;
     double m_instrumentRange;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace morvane::palvero {
 
@@ -23,11 +26,13 @@ bool isDrawnNote(double instrument, double start, double length, double octave, 
            std::isfinite(decibels);
 }
 
-DrawnExtent drawnExtentOf(const NoteList& notes)
+namespace {
+
+// The extremes of the drawn notes among some notes.
+struct DrawnExtremes
 {
-    constexpr double Infinity = std::numeric_limits<double>::infinity();
-    constexpr std::size_t FieldCount = CNote::DecibelsField + 1;
-    DrawnExtent extent;
+    static constexpr double Infinity = std::numeric_limits<double>::infinity();
+    std::size_t count = 0;
     double firstStart = Infinity;
     double lastTime = -Infinity;
     double lowestOctave = Infinity;
@@ -37,21 +42,20 @@ DrawnExtent drawnExtentOf(const NoteList& notes)
     double highestInstrument = -Infinity;
     double lowestDecibels = Infinity;
     double highestDecibels = -Infinity;
-    std::size_t count = 0;
-    for (const CNote& note : notes) {
+
+    void include(const CNote& note)
+    {
+        constexpr std::size_t FieldCount = CNote::DecibelsField + 1;
         const std::span<const double> fields = note.pFields();
         std::array<double, FieldCount> values{};
-        if (fields.size() >= FieldCount)
-            std::copy_n(fields.begin(), FieldCount, values.begin());
-        else
-            std::copy(fields.begin(), fields.end(), values.begin());
+        std::copy_n(fields.begin(), std::min(fields.size(), FieldCount), values.begin());
         const double instrument = values[CNote::InstrumentField];
         const double start = values[CNote::StartField];
         const double length = values[CNote::LengthField];
         const double octave = values[CNote::OctaveField];
         const double decibels = values[CNote::DecibelsField];
         if (!isDrawnNote(instrument, start, length, octave, decibels))
-            continue;
+            return;
         ++count;
         firstStart = std::min(firstStart, start);
         lastTime = std::max(lastTime, std::max(start, start + length));
@@ -63,10 +67,77 @@ DrawnExtent drawnExtentOf(const NoteList& notes)
         lowestDecibels = std::min(lowestDecibels, decibels);
         highestDecibels = std::max(highestDecibels, decibels);
     }
-    if (count == 0)
-        return extent;
-    return {count,   firstStart,       lastTime,          lowestOctave,   highestOctave,
-            longest, lowestInstrument, highestInstrument, lowestDecibels, highestDecibels};
+
+    void include(const DrawnExtremes& other)
+    {
+        count += other.count;
+        firstStart = std::min(firstStart, other.firstStart);
+        lastTime = std::max(lastTime, other.lastTime);
+        lowestOctave = std::min(lowestOctave, other.lowestOctave);
+        highestOctave = std::max(highestOctave, other.highestOctave);
+        longest = std::max(longest, other.longest);
+        lowestInstrument = std::min(lowestInstrument, other.lowestInstrument);
+        highestInstrument = std::max(highestInstrument, other.highestInstrument);
+        lowestDecibels = std::min(lowestDecibels, other.lowestDecibels);
+        highestDecibels = std::max(highestDecibels, other.highestDecibels);
+    }
+};
+
+DrawnExtremes extremesOf(const CNote* first, const CNote* last)
+{
+    DrawnExtremes extremes;
+    for (const CNote* note = first; note != last; ++note)
+        extremes.include(*note);
+    return extremes;
+}
+
+// A pass over many notes is bound by how fast memory can be read, which one
+// core cannot reach: a large score is read in slices on several threads, as
+// its actual extent is.
+constexpr std::size_t NotesPerSlice = std::size_t{1} << 18;
+constexpr unsigned MaximumSlices = 8;
+
+DrawnExtremes extremesOf(const NoteList& notes)
+{
+    const CNote* first = notes.begin();
+    const std::size_t count = notes.size();
+    const unsigned slices = static_cast<unsigned>(std::min<std::size_t>(
+        {count / NotesPerSlice, MaximumSlices, std::max(1u, std::thread::hardware_concurrency())}));
+    if (slices < 2)
+        return extremesOf(first, first + count);
+    const std::size_t sliceSize = (count + slices - 1) / slices;
+    const auto sliceOf = [&](unsigned i) {
+        const std::size_t begin = std::min(count, i * sliceSize);
+        return extremesOf(first + begin, first + std::min(count, begin + sliceSize));
+    };
+    std::array<DrawnExtremes, MaximumSlices> sliceExtremes;
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned i = 1; i < slices; ++i)
+            threads.emplace_back([&sliceExtremes, &sliceOf, i] { sliceExtremes[i] = sliceOf(i); });
+    } catch (const std::system_error&) {
+        // No further thread: the slices without one are read here below.
+    }
+    sliceExtremes[0] = sliceOf(0);
+    for (auto i = static_cast<unsigned>(threads.size() + 1); i < slices; ++i)
+        sliceExtremes[i] = sliceOf(i);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (unsigned i = 1; i < slices; ++i)
+        sliceExtremes[0].include(sliceExtremes[i]);
+    return sliceExtremes[0];
+}
+
+} // namespace
+
+DrawnExtent drawnExtentOf(const NoteList& notes)
+{
+    const DrawnExtremes e = extremesOf(notes);
+    if (e.count == 0)
+        return {};
+    return {e.count,          e.firstStart,     e.lastTime,         e.lowestOctave,
+            e.highestOctave,  e.longest,        e.lowestInstrument, e.highestInstrument,
+            e.lowestDecibels, e.highestDecibels};
 }
 
 PianoRollMapping::PianoRollMapping(double firstTime, double lastTime, double lowestPitch,
