@@ -2,6 +2,10 @@
 
 #include "automation/library_loader.h"
 #include "automation/object_creation.h"
+#include "automation/registry.h"
+#include "automation/server_registration.h"
+#include "framework/archive_exception.h"
+#include "framework/path_names.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 
@@ -58,6 +62,8 @@ std::int32_t int32Of(const Variant& result)
 
 std::optional<HResult> CScoreDriver::registerScoreServer()
 {
+    // A failure that an earlier registration left is not this one's.
+    automation::takeRegistrationFailure();
     auto library = automation::LoadedLibrary::load(ServerModule);
     if (!library)
         return std::nullopt;
@@ -70,15 +76,44 @@ std::optional<HResult> CScoreDriver::registerScoreServer()
 
 bool CScoreDriver::createScore()
 {
-    return automation::succeeded(create(ProgId));
+    const HResult result = create(ProgId);
+    if (automation::succeeded(result)) {
+        m_creationFailure.clear();
+        return true;
+    }
+    // The library comes first: without it nothing was registered either.
+    std::string loadFailure;
+    if (!automation::LoadedLibrary::load(ServerModule, &loadFailure))
+        m_creationFailure = loadFailure;
+    else if (const auto failure = automation::takeRegistrationFailure())
+        m_creationFailure = "Its registration could not be written: " + failure->message();
+    else
+        m_creationFailure = "Creating it from the registry " + automation::Registry::defaultPath() +
+                            " failed: " + automation::describeResult(result);
+    return false;
 }
 
-void CScoreDriver::reportCreationFailure(const std::string& applicationTitle)
+std::string CScoreDriver::creationFailureText(const std::string& cause)
 {
-    framework::uiServices().messageBox(CreationFailureText, applicationTitle,
+    return std::string("Could not create ") + ProgId + " object.\n" + cause +
+           "\nYou may need to register " + ServerModule + ":\n\"morvane-register " + ServerModule +
+           "\"";
+}
+
+void CScoreDriver::reportCreationFailure(const std::string& applicationTitle) const
+{
+    framework::uiServices().messageBox(creationFailureText(m_creationFailure), applicationTitle,
                                        framework::MessageBoxButtons::Ok,
                                        framework::MessageBoxIcon::None);
     framework::postQuitRequest(0);
+}
+
+std::optional<std::string> CScoreDriver::untoldArchiveFailure(const std::string& path,
+                                                              std::int32_t result)
+{
+    if (result == 0 || framework::upperExtension(path) != ".OSC")
+        return std::nullopt;
+    return framework::archiveCauseMessage(static_cast<framework::ArchiveCause>(result), path);
 }
 
 bool CScoreDriver::bind(const std::string& applicationTitle)

@@ -18,19 +18,21 @@ class CScoreDriver : public automation::DispatchDriver
 public:
     static constexpr const char* ServerModule = "PALVERO.DLL";
     static constexpr const char* ProgId = "PALVERO.CSOUND";
-    static constexpr const char* CreationFailureText =
-        "Could not create PALVERO.CSOUND object.\nYou may need to register PALVERO.DLL with "
-        "Windows:\n\"morvane-register PALVERO.DLL\"\n.";
 
     // Loads the score server's library, runs its registration and unloads it
     // again. Nothing when the library or its entry point cannot be found.
     static std::optional<automation::HResult> registerScoreServer();
 
-    // Creates the score object; true when bound.
+    // Creates the score object; true when bound. When it fails, the binding
+    // finds out why: the library that cannot be loaded, the registration
+    // that could not be written, or what the creation itself gave.
     bool createScore();
+    // The message of a failed creation, with its cause, which names the
+    // registration tool.
+    static std::string creationFailureText(const std::string& cause);
     // What a client does when creation failed: the message, in a box titled
     // with the program's name, and a quit request.
-    static void reportCreationFailure(const std::string& applicationTitle);
+    void reportCreationFailure(const std::string& applicationTitle) const;
     // The whole binding sequence of the programs that start with one score:
     // register (whatever the result), create, and report a failure.
     bool bind(const std::string& applicationTitle);
@@ -72,7 +74,18 @@ public:
     std::int32_t open(const std::string& path);
     void setArrangement(std::int32_t index, const std::string& name);
 
+    // The words for an Import or Open of `path` that gave `result` without
+    // telling the user why: an archive (".osc" in any case) that could not
+    // be loaded, named with its cause. Nothing for a success, nor for the
+    // other formats, whose readers tell of their own failures or give them
+    // by their result alone.
+    static std::optional<std::string> untoldArchiveFailure(const std::string& path,
+                                                           std::int32_t result);
+
 private:
+    // Why the last creation failed, in words for the user.
+    std::string m_creationFailure;
+
     template <std::size_t Count>
     automation::Variant callMember(automation::DispId id, std::uint16_t flags,
                                    automation::Variant (&&arguments)[Count]);

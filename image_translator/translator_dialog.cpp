@@ -9,6 +9,7 @@
 #include "clipboard_bitmap.h"
 #include "framework/file_exception.h"
 #include "framework/installed_files.h"
+#include "framework/path_names.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/data_exchange.h"
@@ -270,6 +271,12 @@ void CTranslatorDlg::keyPressEvent(QKeyEvent* event)
     TemplateDialog::keyPressEvent(event);
 }
 
+void CTranslatorDlg::tellFailure(const std::string& message)
+{
+    framework::uiServices().messageBox(message, ApplicationTitle, framework::MessageBoxButtons::Ok,
+                                       framework::MessageBoxIcon::Stop);
+}
+
 // A command that fails reports the failure's message with a stop icon and
 // ends; the dialog stays open.
 void CTranslatorDlg::runCommand(const std::function<void()>& command)
@@ -281,8 +288,7 @@ void CTranslatorDlg::runCommand(const std::function<void()>& command)
     } catch (...) {
         message = automation::failureDescription(std::current_exception());
     }
-    framework::uiServices().messageBox(message, ApplicationTitle, framework::MessageBoxButtons::Ok,
-                                       framework::MessageBoxIcon::Stop);
+    tellFailure(message);
 }
 
 // Runs work with the buttons disabled, so that it cannot start again from
@@ -380,15 +386,26 @@ void CTranslatorDlg::translateToAdditiveSynthesis()
 }
 
 // The template is read, never written, so it is chosen as a file to open.
+// One that does not load is refused: the template path stays as it was, and
+// the user is told why, by the score server for a file that cannot be read
+// or a Csound text, here for an archive that does not load, which the score
+// server gives only as its result.
 void CTranslatorDlg::selectTemplate()
 {
     const std::optional<std::string> path = chooseFile(TemplateFilter, false);
     if (!path)
         return;
+    const std::int32_t result = m_score.importFile(*path);
+    if (const auto failure = client::CScoreDriver::untoldArchiveFailure(*path, result)) {
+        tellFailure(*failure);
+        return;
+    }
+    const std::string extension = framework::upperExtension(*path);
+    if (result != 0 && (extension == ".SCO" || extension == ".ORC"))
+        return;
     m_templatePath = *path;
     DataExchange(*this, ExchangeDirection::ToControls, ApplicationTitle)
         .text(TemplateBox, m_templatePath);
-    m_score.importFile(m_templatePath);
 }
 
 // Additive-synthesis output starts the score anew from the template.
@@ -410,14 +427,18 @@ void CTranslatorDlg::selectOutput()
 void CTranslatorDlg::reopenFromTemplate()
 {
     const std::string filename = m_score.getFilename();
+    std::int32_t result = 0;
     try {
-        if (m_score.open(m_templatePath) == 0)
+        result = m_score.open(m_templatePath);
+        if (result == 0)
             return;
     } catch (...) {
         m_score.setFilename(filename);
         throw;
     }
     m_score.setFilename(filename);
+    if (const auto failure = client::CScoreDriver::untoldArchiveFailure(m_templatePath, result))
+        tellFailure(*failure);
 }
 
 void CTranslatorDlg::viewScore()

@@ -62,6 +62,8 @@ private:
     bool exchange(bool toControls);
     void showCounters();
     void tell(const char* message);
+    // Tells of a failure with a stop icon.
+    void tellFailure(const std::string& message);
 
     void runCommand(const std::function<void()>& command);
     bool runWithButtonsDisabled(const std::function<void()>& work);

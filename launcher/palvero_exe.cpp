@@ -10,10 +10,9 @@ namespace morvane::launcher {
 
 namespace {
 
-void reportFailedCall(const automation::DispatchException& failure)
+void reportFailure(const std::string& text)
 {
-    framework::uiServices().messageBox(failure.description(), ApplicationTitle,
-                                       framework::MessageBoxButtons::Ok,
+    framework::uiServices().messageBox(text, ApplicationTitle, framework::MessageBoxButtons::Ok,
                                        framework::MessageBoxIcon::Stop);
 }
 
@@ -49,15 +48,17 @@ int runPalveroExe(const std::vector<std::string>& arguments)
     score.bind(ApplicationTitle);
     for (const std::string& word : commandLineWords(commandLine)) {
         try {
-            score.importFile(word);
+            const std::int32_t result = score.importFile(word);
+            if (const auto failure = client::CScoreDriver::untoldArchiveFailure(word, result))
+                reportFailure(*failure);
         } catch (const automation::DispatchException& failure) {
-            reportFailedCall(failure);
+            reportFailure(failure.description());
         }
     }
     try {
         score.doModal();
     } catch (const automation::DispatchException& failure) {
-        reportFailedCall(failure);
+        reportFailure(failure.description());
     }
     return 0;
 }

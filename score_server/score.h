@@ -146,20 +146,36 @@ public:
     // The score window's Open: Open, except that a file that cannot be read
     // or loaded leaves the score and its file name as they were, so that a
     // Save that follows never writes over that file. Gives Open's result;
-    // file failures leave as exceptions, as Open's do.
+    // file failures leave as exceptions, as Open's do, and so does an
+    // archive that cannot be loaded, as a framework::ArchiveException that
+    // names the file, where Open only gives its cause.
     std::int32_t openDocument(const std::string& path);
+    // The score window's Import and Export: Import and Export, except that
+    // an archive that cannot be read or written leaves as a
+    // framework::ArchiveException that names the file.
+    std::int32_t importDocument(const std::string& path);
+    std::int32_t exportDocument(const std::string& path);
 
 protected:
     const automation::MemberTable& memberTable() const override;
     const automation::Guid& dispatchInterfaceId() const override { return DispatchInterfaceId; }
 
 private:
-    // What an import gave its caller, and whether it read the file whole.
+    // What an import gave its caller, whether it read the file whole, and
+    // whether the file was taken for an archive.
     struct ImportOutcome
     {
         std::int32_t result = 0;
         bool read = true;
+        bool archive = false;
     };
+
+    // Export, Import and Open as automation callers reach them: a file that
+    // cannot be opened, read or written fails the call with the file's own
+    // message, which names the file and the cause.
+    std::int32_t exportMember(std::string path);
+    std::int32_t importMember(std::string path);
+    std::int32_t openMember(std::string path);
 
     ImportOutcome importByExtension(std::string path);
     ImportOutcome openFile(std::string path);

@@ -1,3 +1,4 @@
+#include "automation/automation_exception.h"
 #include "framework/archive_file_reader.h"
 #include "framework/archive_stream.h"
 #include "framework/file.h"
@@ -116,6 +117,27 @@ template <class Failure> std::int32_t reportInsideFileFailure(const Failure& fai
     return reportFailure(failure, framework::MessageBoxIcon::Exclamation);
 }
 
+// An archive member's result as the score window takes it: a cause other
+// than 0 leaves as the archive failure, naming the file.
+std::int32_t archiveResult(std::int32_t result, const std::string& path)
+{
+    if (result != 0)
+        throw ArchiveException(static_cast<framework::ArchiveCause>(result), path);
+    return result;
+}
+
+// A file failure fails an automation call with its own message, under the
+// code of the internal application error that callers know.
+template <class Member> std::int32_t namingFileFailures(Member member)
+{
+    try {
+        return member();
+    } catch (const FileException& failure) {
+        throw automation::AutomationException(automation::InternalApplicationError,
+                                              failure.message());
+    }
+}
+
 } // namespace
 
 std::int32_t CScore::exportFile(std::string path)
@@ -142,14 +164,44 @@ std::int32_t CScore::importFile(std::string path)
     return importByExtension(std::move(path)).result;
 }
 
+std::int32_t CScore::exportDocument(const std::string& path)
+{
+    const std::int32_t result = exportFile(path);
+    return framework::upperExtension(path) == ArchiveExtension ? archiveResult(result, path)
+                                                               : result;
+}
+
+std::int32_t CScore::importDocument(const std::string& path)
+{
+    const ImportOutcome outcome = importByExtension(path);
+    return outcome.archive ? archiveResult(outcome.result, path) : outcome.result;
+}
+
+std::int32_t CScore::exportMember(std::string path)
+{
+    return namingFileFailures([&] { return exportFile(std::move(path)); });
+}
+
+std::int32_t CScore::importMember(std::string path)
+{
+    return namingFileFailures([&] { return importFile(std::move(path)); });
+}
+
+std::int32_t CScore::openMember(std::string path)
+{
+    return namingFileFailures([&] { return open(std::move(path)); });
+}
+
 CScore::ImportOutcome CScore::importByExtension(std::string path)
 {
     const framework::WaitCursor waitCursor;
     const BusyScope busy(m_busy);
     const auto outcomeOf = [](std::int32_t result) { return ImportOutcome{result, result == 0}; };
     const std::string extension = framework::upperExtension(path);
-    if (extension == ArchiveExtension)
-        return outcomeOf(importArchive(m_data, path));
+    if (extension == ArchiveExtension) {
+        const std::int32_t result = importArchive(m_data, path);
+        return {result, result == 0, true};
+    }
     if (extension == ".SCO")
         return outcomeOf(importScore(std::move(path)));
     if (extension == ".ORC")
@@ -186,7 +238,7 @@ std::int32_t CScore::openDocument(const std::string& path)
     }
     if (!outcome.read)
         m_data = std::move(kept);
-    return outcome.result;
+    return outcome.archive ? archiveResult(outcome.result, path) : outcome.result;
 }
 
 std::int32_t CScore::saveToInsideFile(std::string path, std::int32_t& start, std::int32_t& end)

@@ -83,7 +83,7 @@ std::int32_t ScoreHandleFunctions::tlvCreate(const std::string& filename)
             return 0;
         auto score = std::make_unique<CScoreDriver>();
         if (!score->createScore()) {
-            CScoreDriver::reportCreationFailure(ApplicationTitle);
+            score->reportCreationFailure(ApplicationTitle);
             return 0;
         }
         score->setFilename(filename);

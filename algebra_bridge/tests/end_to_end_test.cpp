@@ -24,9 +24,13 @@ namespace {
 
 const std::string BinDirectory = MORVANE_BIN_DIR;
 const std::string CatchAll = "Tolvane: Unidentified exception in Tolvane...";
-const std::string CreationFailure =
-    "Tolvane: Could not create PALVERO.CSOUND object.\nYou may need to register PALVERO.DLL "
-    "with Windows:\n\"morvane-register PALVERO.DLL\"\n.";
+
+// The creation-failure message with its cause, as Tolvane writes it.
+std::string creationFailure(const std::string& cause)
+{
+    return "Tolvane: Could not create PALVERO.CSOUND object.\n" + cause +
+           "\nYou may need to register PALVERO.DLL:\n\"morvane-register PALVERO.DLL\"\n";
+}
 
 struct HostRun
 {
@@ -344,7 +348,10 @@ TEST_F(TolvaneEndToEnd, WithoutARegistryCreationFailsAndTheBridgeServesOn)
         {"TlvCreate[\"y.osc\"]", "0"},
         {"TlvGetNoteCount[0]", "-1"},
     });
-    EXPECT_EQ(occurrences(run.errors, CreationFailure), 2u) << run.errors;
+    const std::string cause =
+        "Its registration could not be written: " + m_directory.file("blocker/registry.lock") +
+        " contains an invalid path.";
+    EXPECT_EQ(occurrences(run.errors, creationFailure(cause)), 2u) << run.errors;
     EXPECT_EQ(occurrences(run.errors, "Tolvane: "), 2u) << "the -1 answers show nothing";
 }
 
@@ -381,6 +388,8 @@ TEST_F(TolvaneEndToEnd, WithoutTheScoreServerLibraryCreationFails)
             {"TlvDoModal[0]", "-1"},
         },
         (alone / "Tolvane").string());
-    EXPECT_EQ(occurrences(run.errors, CreationFailure), 1u) << run.errors;
+    const std::string cause = "PALVERO.DLL, the library libpalvero.so, is not in " +
+                              alone.string() + ", nor on the system's library path.";
+    EXPECT_EQ(occurrences(run.errors, creationFailure(cause)), 1u) << run.errors;
     EXPECT_FALSE(fs::exists(m_directory.file("registry"))) << "nothing was registered";
 }

@@ -1,3 +1,4 @@
+#include "automation/registry.h"
 #include "model/external_call.h"
 #include "model/external_function_table.h"
 #include "model/score_handle_functions.h"
@@ -253,8 +254,11 @@ TEST_F(TolvaneScoreHandles, WithoutAScoreServerCreationReportsAndAnswersNoHandle
     EXPECT_EQ(functions.tlvCreate("x.osc"), 0);
     const auto boxes = messageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not create PALVERO.CSOUND object.\nYou may need to register "
-                             "PALVERO.DLL with Windows:\n\"morvane-register PALVERO.DLL\"\n.");
+    EXPECT_EQ(boxes[0].text, "Could not create PALVERO.CSOUND object.\nCreating it from the "
+                             "registry " +
+                                 automation::Registry::defaultPath() +
+                                 " failed: Invalid class string.\nYou may need to register "
+                                 "PALVERO.DLL:\n\"morvane-register PALVERO.DLL\"");
     EXPECT_EQ(boxes[0].caption, "Tolvane");
     EXPECT_EQ(boxes[0].buttons, framework::MessageBoxButtons::Ok);
     EXPECT_EQ(framework::takeQuitRequest(), 0);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace morvane;
@@ -105,28 +106,51 @@ TEST_F(ScoreDriverTest, FailedCallsAreRaisedWithCodeAndDescription)
         FAIL() << "opening a missing archive must fail";
     } catch (const automation::DispatchException& e) {
         EXPECT_EQ(e.code(), 61704);
-        EXPECT_EQ(e.description(), "Internal application error.");
+        EXPECT_EQ(e.description(), (m_directory / "missing.osc").string() + " was not found.");
     }
 }
 
-TEST_F(ScoreDriverTest, FailedCreationReportsOnceAndLeavesEveryCallANoOp)
+// The message names the cause the binding found and the registration tool:
+// a registry that cannot be written (its folder is a file), or one that
+// names no score object because nothing registered it.
+TEST_F(ScoreDriverTest, FailedCreationReportsItsCauseOnceAndLeavesEveryCallANoOp)
 {
-    ::setenv("MORVANE_REGISTRY", (m_directory / "missing" / "registry").c_str(), 1);
-    CScoreDriver score;
-    ASSERT_TRUE(score.createScore() == false);
-    CScoreDriver::reportCreationFailure("Test");
-    const auto boxes = m_ui.callsOf(framework::UiCallKind::MessageBox);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not create PALVERO.CSOUND object.\nYou may need to register "
-                             "PALVERO.DLL with Windows:\n\"morvane-register PALVERO.DLL\"\n.");
-    EXPECT_EQ(boxes[0].caption, "Test");
-    EXPECT_EQ(boxes[0].buttons, framework::MessageBoxButtons::Ok);
-    EXPECT_EQ(framework::takeQuitRequest(), 0);
+    std::ofstream(m_directory / "blocker") << "not a folder";
+    const std::string blocked = (m_directory / "blocker" / "registry").string();
+    const std::string empty = (m_directory / "empty-registry").string();
+    const struct
+    {
+        std::string registry;
+        bool registers;
+        std::string cause;
+    } cases[] = {
+        {blocked, true,
+         "Its registration could not be written: " + blocked + ".lock contains an invalid path."},
+        {empty, false, "Creating it from the registry " + empty + " failed: Invalid class string."},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.registry);
+        ::setenv("MORVANE_REGISTRY", entry.registry.c_str(), 1);
+        m_ui.clearCalls();
+        CScoreDriver score;
+        if (entry.registers)
+            EXPECT_FALSE(score.bind("Test"));
+        else if (!score.createScore())
+            score.reportCreationFailure("Test");
+        const auto boxes = m_ui.callsOf(framework::UiCallKind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Could not create PALVERO.CSOUND object.\n" + entry.cause +
+                                     "\nYou may need to register PALVERO.DLL:\n"
+                                     "\"morvane-register PALVERO.DLL\"");
+        EXPECT_EQ(boxes[0].caption, "Test");
+        EXPECT_EQ(boxes[0].buttons, framework::MessageBoxButtons::Ok);
+        EXPECT_EQ(framework::takeQuitRequest(), 0);
 
-    EXPECT_FALSE(score.isBound());
-    EXPECT_EQ(score.noteAdd(1, 0, 1, 8, 60, 0), 0);
-    EXPECT_EQ(score.doModal(), 0);
-    EXPECT_EQ(score.importFile("x.osc"), 0);
-    score.setArrangement(0, "x");
-    EXPECT_EQ(m_ui.calls().size(), 1u);
+        EXPECT_FALSE(score.isBound());
+        EXPECT_EQ(score.noteAdd(1, 0, 1, 8, 60, 0), 0);
+        EXPECT_EQ(score.doModal(), 0);
+        EXPECT_EQ(score.importFile("x.osc"), 0);
+        score.setArrangement(0, "x");
+        EXPECT_EQ(m_ui.calls().size(), 1u);
+    }
 }

@@ -378,6 +378,48 @@ TEST_F(TranslatorDialog, ChoosingTheTemplateImportsIt)
               std::vector<std::string>{"/music/template.osc"});
 }
 
+// A template that does not load is refused with a word: the archive's
+// failure, which the score server gives only as its result, told here; the
+// failure of a file or a Csound text, which the score server tells itself.
+TEST_F(TranslatorDialog, ATemplateThatDoesNotLoadIsRefused)
+{
+    m_ui.queueFileDialogAnswer("/music/good.osc");
+    click(SelectTemplate);
+    const struct
+    {
+        const char* path;
+        std::optional<std::int32_t> result; // nothing: the call fails
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"cut.osc", 3, {"An attempt was made to access cut.osc past its end."}},
+        {"CUT.OSC", 3, {"An attempt was made to access CUT.OSC past its end."}},
+        {"missing.sco", 2, {}},
+        {"missing.orc", 2, {}},
+        // Failing calls stay failing: the last case.
+        {"missing.osc", std::nullopt, {"Internal application error."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_ui.clearCalls();
+        if (c.result)
+            m_score->answer(RecordingScore::Import, automation::Variant(*c.result));
+        else
+            m_score->fail(RecordingScore::Import);
+        m_ui.queueFileDialogAnswer(c.path);
+        click(SelectTemplate);
+        EXPECT_EQ(messages(), c.messages);
+        const auto boxes = m_ui.callsOf(UiCallKind::MessageBox);
+        if (!boxes.empty())
+            EXPECT_EQ(boxes[0].icon, framework::MessageBoxIcon::Stop);
+        EXPECT_EQ(text(Template), "/music/good.osc");
+    }
+    // The output "song.ads" reopens the score from the template that loaded.
+    m_score->answer(RecordingScore::Open, automation::Variant(std::int32_t{0}));
+    m_ui.queueFileDialogAnswer("song.ads");
+    click(SelectOutput);
+    EXPECT_EQ(m_score->texts(RecordingScore::Open), std::vector<std::string>{"/music/good.osc"});
+}
+
 // Open leaves the score reset when the template fails, but the score keeps
 // the name it had, so that a Save never writes over the template.
 TEST_F(TranslatorDialog, ATemplateThatFailsToReopenLeavesTheScoreItsName)
@@ -397,7 +439,9 @@ TEST_F(TranslatorDialog, ATemplateThatFailsToReopenLeavesTheScoreItsName)
     m_score->fail(RecordingScore::Open);
     m_ui.queueFileDialogAnswer("song.ads");
     click(SelectOutput);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Internal application error."});
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"An attempt was made to access template.osc past its end.",
+                                        "Internal application error."}));
 
     std::vector<std::string> namesPut;
     for (const auto& call : m_score->calls())

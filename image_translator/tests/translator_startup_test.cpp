@@ -120,8 +120,11 @@ TEST_F(GlimvarnStartup, AScoreServerThatCannotBeReachedEndsTheProgram)
     EXPECT_FALSE(dialogShown);
     const auto boxes = m_ui.callsOf(UiCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not create PALVERO.CSOUND object.\nYou may need to register "
-                             "PALVERO.DLL with Windows:\n\"morvane-register PALVERO.DLL\"\n.");
+    EXPECT_EQ(boxes[0].text, "Could not create PALVERO.CSOUND object.\nIts registration could "
+                             "not be written: Access to " +
+                                 registry() +
+                                 " was denied.\nYou may need to register PALVERO.DLL:\n"
+                                 "\"morvane-register PALVERO.DLL\"");
     EXPECT_EQ(boxes[0].caption, "Glimvarn");
     // A box without an owner window carries the program's icon all the same.
     EXPECT_EQ(QApplication::windowIcon().pixmap(16, 16).toImage(),

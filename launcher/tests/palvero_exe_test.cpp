@@ -88,14 +88,20 @@ TEST_F(LauncherTest, FilesOfSeveralFormatsGoIntoOneScore)
     EXPECT_EQ(caption.substr(caption.size() - 8), " 4 notes");
 }
 
+// An archive that is missing or does not load is named with the cause, and
+// the next word goes on.
 TEST_F(LauncherTest, AFailedArchiveImportIsReportedAndTheNextWordGoesOn)
 {
     std::ofstream("a.sco") << "i 1 0 1 8 70 0\r\n";
-    const std::string caption = runAndCloseWindow({"missing.osc", "a.sco"});
+    std::ofstream("cut.osc", std::ios::binary) << "\x03\x08song";
+    const std::string caption = runAndCloseWindow({"missing.osc", "cut.osc", "a.sco"});
     const auto boxes = m_ui.callsOf(framework::UiCallKind::MessageBox);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Internal application error.");
-    EXPECT_EQ(boxes[0].caption, "PalveroExe");
-    EXPECT_EQ(boxes[0].icon, framework::MessageBoxIcon::Stop);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "missing.osc was not found.");
+    EXPECT_EQ(boxes[1].text, "An attempt was made to access cut.osc past its end.");
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, "PalveroExe");
+        EXPECT_EQ(box.icon, framework::MessageBoxIcon::Stop);
+    }
     EXPECT_EQ(caption.substr(caption.size() - 8), " 1 notes");
 }

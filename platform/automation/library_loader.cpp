@@ -3,8 +3,10 @@
 #include "framework/ascii_case.h"
 #include "framework/installed_files.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <vector>
 
 namespace morvane::automation {
 
@@ -47,25 +49,55 @@ std::string platformLibraryDirectory()
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// A library looked for in vain by its module name: the directories searched
+// and the system's library path.
+std::string notFoundText(std::string_view moduleName, const std::string& file,
+                         const std::vector<std::string>& directories)
+{
+    std::string text(moduleName);
+    if (file != moduleName)
+        text += ", the library " + file + ",";
+    text += " is not in ";
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == directories.size() ? " or " : ", ";
+        text += directories[i];
+    }
+    return text + ", nor on the system's library path.";
+}
+
 } // namespace
 
-std::unique_ptr<LoadedLibrary> LoadedLibrary::load(std::string_view moduleNameOrPath)
+std::unique_ptr<LoadedLibrary> LoadedLibrary::load(std::string_view moduleNameOrPath,
+                                                   std::string* failure)
 {
     const std::string file = libraryFileName(moduleNameOrPath);
     std::string candidate = file;
+    std::vector<std::string> searched;
     if (file.find('/') == std::string::npos) {
         for (const std::string& directory :
              {framework::programDirectory(), platformLibraryDirectory()}) {
-            if (!directory.empty() && exists(directory + "/" + file)) {
+            if (directory.empty() ||
+                std::find(searched.begin(), searched.end(), directory) != searched.end())
+                continue;
+            searched.push_back(directory);
+            if (exists(directory + "/" + file)) {
                 candidate = directory + "/" + file;
                 break;
             }
         }
     }
     void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle)
-        return nullptr;
-    return std::unique_ptr<LoadedLibrary>(new LoadedLibrary(handle));
+    if (handle)
+        return std::unique_ptr<LoadedLibrary>(new LoadedLibrary(handle));
+    if (failure != nullptr) {
+        const char* loaderText = ::dlerror();
+        *failure = candidate == file && !searched.empty()
+                       ? notFoundText(moduleNameOrPath, file, searched)
+                       : std::string(moduleNameOrPath) + " could not be loaded: " +
+                             (loaderText != nullptr ? loaderText : candidate);
+    }
+    return nullptr;
 }
 
 LoadedLibrary::~LoadedLibrary()

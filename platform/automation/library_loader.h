@@ -18,7 +18,11 @@ std::string libraryFileName(std::string_view moduleName);
 class LoadedLibrary
 {
 public:
-    static std::unique_ptr<LoadedLibrary> load(std::string_view moduleNameOrPath);
+    // Nothing when the library cannot be loaded; `failure`, when given, then
+    // says why in words for the user: where the library was looked for, or
+    // what the system's loader said of the file it found.
+    static std::unique_ptr<LoadedLibrary> load(std::string_view moduleNameOrPath,
+                                               std::string* failure = nullptr);
     ~LoadedLibrary();
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;

@@ -224,7 +224,7 @@ TEST_F(PalveroLibrary, RegistrationToolAndScriptHostDriveTheRealLibrary)
                       "1 2 1 1 9.999999 60 0.5\n"
                       "[] Flute\n"
                       "song.mid True\n"
-                      "error 61704: Internal application error.\n");
+                      "error 61704: missing.osc was not found.\n");
 }
 
 TEST_F(PalveroLibrary, TheRegistrationToolSaysWhenItDidNotRegister)

@@ -128,25 +128,47 @@ TEST_F(ScoreWindowTest, NewStartsAnEmptyScoreSavedUnderTheChosenName)
     EXPECT_EQ(title(), "Morvane Palvero " + path + " 0 notes");
 }
 
-TEST_F(ScoreWindowTest, SaveAsTakesTheNameOnlyOfPathsWithOsc)
+// Save as takes a path with ".osc" as the score's name, and the title
+// follows; the archive holds that name. A Save as that fails shows why and
+// changes neither the name nor the title, so that Save goes on working.
+TEST_F(ScoreWindowTest, SaveAsTakesTheNameOnlyOfPathsWithOscThatWereWritten)
 {
     addNotes(*score);
     const std::string original = score->filename();
-    for (const char* name : {"a.sco", "A.OSC"}) {
-        recorder.queueFileDialogAnswer(directory.file(name));
-        trigger(32774);
-        EXPECT_TRUE(std::filesystem::exists(directory.file(name))) << name;
-        EXPECT_EQ(score->filename(), original) << name;
-    }
+    const std::string failed = directory.file("missing/x.osc");
     const std::string renamed = directory.file("b.osc");
-    recorder.queueFileDialogAnswer(renamed);
-    trigger(32774);
-    EXPECT_TRUE(std::filesystem::exists(renamed));
-    EXPECT_EQ(score->filename(), renamed);
-    // No refresh: the caption shows the new name at the next one.
-    EXPECT_EQ(title(), TemplateCaption);
-    window.refresh();
-    EXPECT_EQ(title(), "Morvane Palvero " + renamed + " 2 notes");
+    const struct
+    {
+        std::string path;
+        std::string filename;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {directory.file("a.sco"), original, {}},
+        {directory.file("A.OSC"), original, {}},
+        {renamed, renamed, {}},
+        {failed, renamed, {failed + " was not found."}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.path);
+        recorder.clearCalls();
+        recorder.queueFileDialogAnswer(entry.path);
+        trigger(32774);
+        std::vector<std::string> messages;
+        for (const auto& call : recorder.callsOf(UiCallKind::MessageBox))
+            messages.push_back(call.text);
+        EXPECT_EQ(messages, entry.messages);
+        EXPECT_EQ(std::filesystem::exists(entry.path), entry.messages.empty());
+        EXPECT_EQ(score->filename(), entry.filename);
+        EXPECT_EQ(title(), "Morvane Palvero " + entry.filename + " 2 notes");
+    }
+
+    std::filesystem::remove(renamed);
+    recorder.clearCalls();
+    trigger(57603);
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::MessageBox).empty());
+    const auto reread = automation::Ref<CScore>::share(new CScore);
+    ASSERT_EQ(reread->importFile(renamed), 0);
+    EXPECT_EQ(reread->filename(), renamed);
 }
 
 TEST_F(ScoreWindowTest, OpenAndTheImportsReadTheChosenFile)
@@ -188,7 +210,10 @@ TEST_F(ScoreWindowTest, AFailedArchiveCommandShowsTheFileMessageAndTheWindowStay
     EXPECT_EQ(window.result(), 0);
 }
 
-TEST_F(ScoreWindowTest, AFailedOpenLeavesTheScoreSoThatSaveKeepsTheFailedFile)
+// Open and Import of a file that cannot be read or loaded say why, naming
+// the file, and leave the score and its name as they were, so that a Save
+// never writes over the file that failed.
+TEST_F(ScoreWindowTest, AFailedOpenOrImportSaysWhyAndLeavesTheScore)
 {
     addNotes(*score);
     const std::string kept = directory.file("kept.osc");
@@ -196,27 +221,37 @@ TEST_F(ScoreWindowTest, AFailedOpenLeavesTheScoreSoThatSaveKeepsTheFailedFile)
     const std::string corrupt = directory.file("corrupt.osc");
     const std::string corruptBytes = "\x03\x40song";
     std::ofstream(corrupt, std::ios::binary) << corruptBytes;
+    const std::string empty = directory.file("empty.osc");
+    std::ofstream(empty, std::ios::binary).flush();
     const std::string folder = directory.file("folder.sco");
     std::filesystem::create_directory(folder);
+    const auto pastItsEnd = [](const std::string& path) {
+        return "An attempt was made to access " + path + " past its end.";
+    };
     const struct
     {
+        int id;
         std::string path;
-        std::vector<std::string> messages;
+        std::string message;
+        // The score text's reader tells of its failures in a box of its own.
+        MessageBoxIcon icon = MessageBoxIcon::Stop;
     } cases[] = {
-        {directory.file("missing.osc"), {directory.file("missing.osc") + " was not found."}},
-        // An archive that ends early fails without a message.
-        {corrupt, {}},
-        {folder, {"Access to " + folder + " was denied."}},
+        {57601, directory.file("missing.osc"), directory.file("missing.osc") + " was not found."},
+        {57601, corrupt, pastItsEnd(corrupt)},
+        {57601, empty, pastItsEnd(empty)},
+        {57601, folder, "Access to " + folder + " was denied.", MessageBoxIcon::None},
+        {32775, corrupt, pastItsEnd(corrupt)},
+        {32808, empty, pastItsEnd(empty)},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.path);
         recorder.clearCalls();
         recorder.queueFileDialogAnswer(c.path);
-        trigger(57601);
-        std::vector<std::string> messages;
-        for (const auto& call : recorder.callsOf(UiCallKind::MessageBox))
-            messages.push_back(call.text);
-        EXPECT_EQ(messages, c.messages);
+        trigger(c.id);
+        const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_EQ(messages[0].icon, c.icon);
         EXPECT_EQ(score->noteCount(), 2);
         EXPECT_EQ(score->filename(), kept);
         EXPECT_EQ(title(), "Morvane Palvero " + kept + " 2 notes");

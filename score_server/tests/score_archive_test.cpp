@@ -699,7 +699,9 @@ TEST_F(ScoreArchiveMembers, AMissingArchiveLeavesTheMemberAndTheScoreUsable)
     EXPECT_EQ(score().importFile(path("empty.osc")), 3);
 }
 
-TEST_F(ScoreArchiveMembers, AutomationCallersReceiveFileFailuresAsInternalErrors)
+// The file's own message names the file and the cause; the code stays that
+// of the internal application error.
+TEST_F(ScoreArchiveMembers, AutomationCallersReceiveFileFailuresWithTheFilesMessage)
 {
     automation::DispatchDriver driver(automation::Ref<automation::Dispatch>::share(m_score.get()));
     constexpr automation::DispId Export = 28, Import = 29, Open = 50;
@@ -712,7 +714,7 @@ TEST_F(ScoreArchiveMembers, AutomationCallersReceiveFileFailuresAsInternalErrors
             FAIL() << "the call succeeded";
         } catch (const automation::DispatchException& failure) {
             EXPECT_EQ(failure.code(), 61704);
-            EXPECT_EQ(failure.description(), "Internal application error.");
+            EXPECT_EQ(failure.description(), path(file) + " was not found.");
         }
     }
     writeBytes(path("empty.osc"), "");

@@ -2,6 +2,7 @@
 
 #include "framework/large_blocks.h"
 #include "model/scaling.h"
+#include "window/piano_roll_mapping.h"
 
 #include <algorithm>
 #include <array>
@@ -17,22 +18,12 @@ namespace morvane::palvero {
 
 namespace {
 
-constexpr double SpreadThreshold = 1.1920928955078125e-07;
 constexpr double GridSeconds = 10.0;
 
 constexpr QRgb BackgroundColour = qRgb(0, 0, 0);
 constexpr QRgb GridColour = qRgb(0, 128, 128);
 constexpr QRgb OctaveEightColour = qRgb(255, 0, 0);
 constexpr int NoteRed = 128;
-
-// Converts toward zero as a cast does, saturating beyond ±2^30 so that the
-// conversion is always defined and pixel arithmetic cannot overflow. The
-// value must not be NaN.
-int truncatedPixel(double value)
-{
-    constexpr double Limit = 1073741824.0;
-    return static_cast<int>(std::clamp(value, -Limit, Limit));
-}
 
 // A colour channel from a position within a range: 0 at the bottom, 255 at
 // the top; a range of 0 gives 0.
@@ -74,22 +65,6 @@ public:
                 colour;
     }
 
-    // The row of a point `offset` pixels above the bottom edge, for
-    // 0 <= offset <= height; the bottom edge itself, which would fall just
-    // outside, is drawn on the last row.
-    int rowWithin(double offset) const
-    {
-        return std::min(m_height - static_cast<int>(offset), m_height - 1);
-    }
-
-    // The same for any offset; nothing for a point outside the bitmap.
-    std::optional<int> rowAt(double offset) const
-    {
-        if (!(offset >= 0.0) || !(offset < m_height + 1.0))
-            return std::nullopt;
-        return rowWithin(offset);
-    }
-
 private:
     int m_width;
     int m_height;
@@ -97,25 +72,12 @@ private:
     std::size_t m_stride;
 };
 
-// How the score's extent maps onto the bitmap. Grid and notes share these
-// scales, so that a note at a whole octave or at a multiple of ten seconds
-// lies exactly on its grid line.
-struct Extent
+// A teal column every ten seconds from the first time, before the last. When
+// the columns come closer than half a pixel every column of the bitmap gets
+// one.
+void drawTimeGrid(Canvas& canvas, const PianoRollMapping& mapping)
 {
-    double startMinimum;
-    double timeSpan;
-    double pixelsPerSecond;
-    double octaveMinimum;
-    double octaveRange;
-    double pixelsPerOctave;
-    double longestNote;
-};
-
-// A teal column every ten seconds from the start of the time span. When the
-// columns come closer than half a pixel every column of the bitmap gets one.
-void drawTimeGrid(Canvas& canvas, const Extent& extent)
-{
-    const double columnCount = std::ceil(extent.timeSpan / GridSeconds);
+    const double columnCount = mapping.gridColumnCount();
     if (columnCount > 2.0 * canvas.width() + 2.0) {
         for (int x = 0; x < canvas.width(); ++x)
             canvas.fillColumn(x, GridColour);
@@ -123,8 +85,8 @@ void drawTimeGrid(Canvas& canvas, const Extent& extent)
     }
     const int count = static_cast<int>(columnCount);
     for (int k = 0; k < count; ++k) {
-        const int x = truncatedPixel(k * GridSeconds * extent.pixelsPerSecond);
-        if (x >= 0 && x < canvas.width())
+        const int x = mapping.columnAfter(k * GridSeconds);
+        if (x < canvas.width())
             canvas.fillColumn(x, GridColour);
     }
 }
@@ -134,39 +96,37 @@ bool isOctaveEight(double octave)
     return 7.5 < octave && octave < 8.5;
 }
 
-// A row at each whole octave from the one at or below the lowest pitch up to
-// one above the highest; octave 8 in red. Later lines overwrite earlier ones
-// that land on the same row.
-void drawOctaveLines(Canvas& canvas, const Extent& extent)
+// A row at each whole octave within the pitches shown; octave 8 in red.
+// Later lines overwrite earlier ones that land on the same row.
+void drawOctaveLines(Canvas& canvas, const PianoRollMapping& mapping)
 {
-    const double first = std::trunc(extent.octaveMinimum);
-    const double lineCount = std::ceil(extent.octaveRange + 1.0);
-    const auto offsetOf = [&](double octave) {
-        return (octave - extent.octaveMinimum) * extent.pixelsPerOctave;
-    };
+    const double first = std::ceil(mapping.lowestShownPitch());
+    const double last = std::floor(mapping.highestShownPitch());
+    if (!(first <= last))
+        return;
+    const double lineCount = last - first + 1.0;
     if (lineCount <= 4.0 * canvas.height() + 4.0) {
         const int count = static_cast<int>(lineCount);
         for (int k = 0; k < count; ++k) {
             const double octave = first + k;
-            if (const std::optional<int> row = canvas.rowAt(offsetOf(octave)))
-                canvas.fillRow(*row, isOctaveEight(octave) ? OctaveEightColour : GridColour);
+            if (const int row = mapping.rowOf(octave); row >= 0)
+                canvas.fillRow(row, isOctaveEight(octave) ? OctaveEightColour : GridColour);
         }
         return;
     }
     // Lines closer than a quarter pixel: every row between the first and the
     // last line has one, and octave 8 stays red only when octave 9 lands on
     // another row.
-    const double last = first + (lineCount - 1.0);
-    const std::optional<int> bottom = canvas.rowAt(std::max(offsetOf(first), 0.0));
-    const std::optional<int> top = canvas.rowAt(std::min(offsetOf(last), double(canvas.height())));
-    if (!bottom || !top)
+    const int bottom = mapping.rowOf(first);
+    const int top = mapping.rowOf(last);
+    if (bottom < 0 || top < 0)
         return;
-    for (int row = *top; row <= *bottom; ++row)
+    for (int row = top; row <= bottom; ++row)
         canvas.fillRow(row, GridColour);
     if (first <= 8.0 && 8.0 <= last) {
-        const std::optional<int> eight = canvas.rowAt(offsetOf(8.0));
-        if (eight && (9.0 > last || canvas.rowAt(offsetOf(9.0)) != eight))
-            canvas.fillRow(*eight, OctaveEightColour);
+        const int eight = mapping.rowOf(8.0);
+        if (eight >= 0 && (9.0 > last || mapping.rowOf(9.0) != eight))
+            canvas.fillRow(eight, OctaveEightColour);
     }
 }
 
@@ -187,23 +147,19 @@ struct NoteSpan
 class NoteMapping
 {
 public:
-    NoteMapping(const Canvas& canvas, const ScoreData& score, const Extent& extent)
-        : m_width(canvas.width()), m_height(canvas.height()), m_startMinimum(extent.startMinimum),
-          m_octaveMinimum(extent.octaveMinimum),
-          m_instrumentMinimum(score.actualMinimum.instrument()),
-          m_decibelsMinimum(score.actualMinimum.decibels()),
-          m_instrumentRange(score.actualRange.instrument()),
-          m_decibelsRange(score.actualRange.decibels()),
-          m_divisions(score.useEqualTemperament != 0 ? score.divisionsPerOctave : 0.0),
-          m_pixelsPerSecond(extent.pixelsPerSecond), m_pixelsPerOctave(extent.pixelsPerOctave)
+    NoteMapping(const PianoRollMapping& mapping, const DrawnExtent& extent, double divisions)
+        : m_mapping(mapping), m_instrumentMinimum(extent.lowestInstrument),
+          m_decibelsMinimum(extent.lowestDecibels),
+          m_instrumentRange(extent.highestInstrument - extent.lowestInstrument),
+          m_decibelsRange(extent.highestDecibels - extent.lowestDecibels), m_divisions(divisions)
     {
         tabulateSteps(extent);
     }
 
-    // Writes the note's span; false for a note that covers no whole pixel
-    // or lies outside the bitmap. Every number is tested before it is
-    // converted, so that each conversion is in range; a value that is not a
-    // number fails its test.
+    // Writes the note's span: from its start to its end, a pixel at least,
+    // so that no note is too short to be seen; a note of negative length
+    // takes the pixel of its start. False for a note whose times or pitch
+    // are not finite, which is not drawn.
     bool spanOf(const CNote& note, NoteSpan& span) const
     {
         const std::span<const double> fields = note.pFields();
@@ -211,18 +167,16 @@ public:
         const double start = complete ? fields[CNote::StartField] : note.start();
         const double length = complete ? fields[CNote::LengthField] : note.length();
         const double octave = complete ? fields[CNote::OctaveField] : note.octave();
-
-        // Columns trunc(left) up to trunc(right), as far as they lie inside.
-        const double left = (start - m_startMinimum) * m_pixelsPerSecond;
-        const double right = (start + length - m_startMinimum) * m_pixelsPerSecond;
-        if (!(left < m_width) || !(right >= 1.0))
+        if (!std::isfinite(start + length) || !std::isfinite(octave))
             return false;
-        const int from = left > 0.0 ? static_cast<int>(left) : 0;
-        const int to = right < m_width ? static_cast<int>(right) : m_width;
-        const int row = rowOf(octave);
-        if (to <= from || row < 0)
-            return false;
-        span = {row, from, to, &note};
+        const int width = m_mapping.width();
+        int from = 0;
+        int to = width;
+        if (!m_mapping.timeCollapsed()) {
+            from = std::min(m_mapping.columnOf(start), width - 1);
+            to = std::max(m_mapping.columnOf(start + length), from + 1);
+        }
+        span = {rowOf(octave), from, to, &note};
         return true;
     }
 
@@ -251,41 +205,31 @@ private:
     // Steps of equal temperament beyond this many are not tabulated.
     static constexpr double MaximumTabulatedSteps = 65536;
 
-    // The row of a pitch, height - trunc(offset) above the bottom edge;
-    // -1 outside the bitmap.
-    int rowAt(double pitch) const
-    {
-        const double offset = (pitch - m_octaveMinimum) * m_pixelsPerOctave;
-        if (!(offset >= 1.0) || !(offset < m_height + 1.0))
-            return -1;
-        return m_height - static_cast<int>(offset);
-    }
-
     // The row of a note's pitch, tempered as temperedPitch() does it.
     int rowOf(double octave) const
     {
         if (m_divisions == 0.0)
-            return rowAt(octave);
+            return m_mapping.noteRowOf(octave);
         constexpr double StepTolerance = 1e-6;
         constexpr double Below = std::numeric_limits<std::int32_t>::min() - 1.0;
         constexpr double Above = std::numeric_limits<std::int32_t>::max() + 1.0;
         const double steps = octave * m_divisions;
         const double shifted = steps + std::copysign(StepTolerance, steps);
         if (!(shifted > Below && shifted < Above))
-            return rowAt(octave);
+            return m_mapping.noteRowOf(octave);
         const std::int64_t step = static_cast<std::int32_t>(shifted);
         const auto index = static_cast<std::uint64_t>(step - m_lowestTabulatedStep);
         if (index < m_rowOfStep.size())
             return m_rowOfStep[index];
-        return rowAt(static_cast<double>(step) / m_divisions);
+        return m_mapping.noteRowOf(static_cast<double>(step) / m_divisions);
     }
 
     // The rows of every step from one below the lowest pitch to one above
     // the highest, when there are not too many.
-    void tabulateSteps(const Extent& extent)
+    void tabulateSteps(const DrawnExtent& extent)
     {
-        const double ends[] = {extent.octaveMinimum * m_divisions,
-                               (extent.octaveMinimum + extent.octaveRange) * m_divisions};
+        const double ends[] = {extent.lowestOctave * m_divisions,
+                               extent.highestOctave * m_divisions};
         const double lowest = std::trunc(std::min(ends[0], ends[1])) - 1.0;
         const double highest = std::trunc(std::max(ends[0], ends[1])) + 1.0;
         if (m_divisions == 0.0 || !(highest - lowest < MaximumTabulatedSteps) ||
@@ -296,23 +240,19 @@ private:
         const auto count = static_cast<std::size_t>(highest - lowest) + 1;
         m_rowOfStep.resize(count);
         for (std::size_t i = 0; i < count; ++i)
-            m_rowOfStep[i] =
-                rowAt(static_cast<double>(m_lowestTabulatedStep + static_cast<std::int64_t>(i)) /
-                      m_divisions);
+            m_rowOfStep[i] = m_mapping.noteRowOf(
+                static_cast<double>(m_lowestTabulatedStep + static_cast<std::int64_t>(i)) /
+                m_divisions);
     }
 
-    int m_width;
-    int m_height;
-    double m_startMinimum;
-    double m_octaveMinimum;
+    // A copy, which spares every note a load through a reference.
+    const PianoRollMapping m_mapping;
     double m_instrumentMinimum;
     double m_decibelsMinimum;
     double m_instrumentRange;
     double m_decibelsRange;
     // 0 when the score is not tempered.
     double m_divisions;
-    double m_pixelsPerSecond;
-    double m_pixelsPerOctave;
     std::int64_t m_lowestTabulatedStep = 0;
     std::vector<int> m_rowOfStep;
 };
@@ -458,8 +398,10 @@ void PianoRoll::findExtent(ScoreData& score)
     if (kept && std::memcmp(current.data(), m_extent.data(), sizeof current) == 0)
         return;
     scaleFindActual(score);
-    m_extentStamp = score.notes.contentStamp();
     m_extent = scaleValues(score.actualMinimum, score.actualRange);
+    if (m_extentStamp != score.notes.contentStamp())
+        m_drawnExtent = drawnExtentOf(score.notes);
+    m_extentStamp = score.notes.contentStamp();
 }
 
 const std::vector<std::uint32_t>& PianoRoll::notesByStart(const NoteList& notes)
@@ -496,39 +438,36 @@ const QImage& PianoRoll::render(ScoreData& score, int width, int height, int fir
         return m_image;
     }
     findExtent(score);
-    const CNote& minimum = score.actualMinimum;
-    const CNote& range = score.actualRange;
-    const double timeSpan = range.start() + range.length();
-    const double octaveRange = range.octave();
-    if (!(timeSpan >= SpreadThreshold) || !(octaveRange >= SpreadThreshold) ||
-        !std::isfinite(timeSpan) || !std::isfinite(octaveRange) ||
-        !std::isfinite(minimum.start()) || !std::isfinite(minimum.octave())) {
+    if (m_drawnExtent.count == 0) {
         m_image = QImage();
         return m_image;
     }
-    const Extent extent{minimum.start(),
-                        timeSpan,
-                        width / timeSpan,
-                        minimum.octave(),
-                        octaveRange,
-                        height / octaveRange,
-                        minimum.length() + range.length()};
+    // The pitch axis runs between the pitches that the notes are drawn at.
+    const double divisions = score.useEqualTemperament != 0 ? score.divisionsPerOctave : 0.0;
+    const auto drawnPitch = [divisions](double octave) {
+        return divisions != 0.0 ? temperedPitch(octave, divisions) : octave;
+    };
+    const PianoRollMapping mapping(m_drawnExtent.firstStart, m_drawnExtent.lastTime,
+                                   drawnPitch(m_drawnExtent.lowestOctave),
+                                   drawnPitch(m_drawnExtent.highestOctave), width, height);
 
     if (m_image.width() != width || m_image.height() != height)
         m_image = pictureOfSize(width, height);
     if (m_image.isNull())
         return m_image;
     Canvas canvas(m_image);
-    drawTimeGrid(canvas, extent);
-    drawOctaveLines(canvas, extent);
+    drawTimeGrid(canvas, mapping);
+    drawOctaveLines(canvas, mapping);
 
-    const NoteMapping mapping(canvas, score, extent);
-    NoteLayer layer(canvas, mapping, m_taken);
+    const NoteMapping noteMapping(mapping, m_drawnExtent, divisions);
+    NoteLayer layer(canvas, noteMapping, m_taken);
     firstColumn = std::clamp(firstColumn, 0, width);
     endColumn = std::clamp(endColumn, firstColumn, width);
-    if (!isNarrowStrip(firstColumn, endColumn, width) || !std::isfinite(extent.longestNote) ||
+    const double secondsPerColumn = mapping.secondsPerColumn();
+    if (!isNarrowStrip(firstColumn, endColumn, width) || mapping.timeCollapsed() ||
+        !std::isfinite(secondsPerColumn) ||
         notes.size() > std::numeric_limits<std::uint32_t>::max()) {
-        drawNotes(layer, mapping, notes.size(),
+        drawNotes(layer, noteMapping, notes.size(),
                   [&notes](std::size_t i) -> const CNote& { return notes[i]; });
         return m_image;
     }
@@ -536,14 +475,14 @@ const QImage& PianoRoll::render(ScoreData& score, int width, int height, int fir
     // enough to begin before the last, a pixel to spare on either side.
     const std::vector<std::uint32_t>& byStart = notesByStart(notes);
     const double earliest =
-        extent.startMinimum + (firstColumn - 1) / extent.pixelsPerSecond - extent.longestNote;
-    const double latest = extent.startMinimum + (endColumn + 1) / extent.pixelsPerSecond;
+        mapping.firstTime() + (firstColumn - 1) * secondsPerColumn - m_drawnExtent.longestNote;
+    const double latest = mapping.firstTime() + (endColumn + 1) * secondsPerColumn;
     const auto startOf = [&notes](std::uint32_t index) { return notes[index].start(); };
     const auto from = std::ranges::lower_bound(byStart, earliest, {}, startOf);
     const auto to = std::ranges::upper_bound(from, byStart.end(), latest, {}, startOf);
     std::vector<std::uint32_t> reaching(from, to);
     std::sort(reaching.begin(), reaching.end());
-    drawNotes(layer, mapping, reaching.size(),
+    drawNotes(layer, noteMapping, reaching.size(),
               [&](std::size_t i) -> const CNote& { return notes[reaching[i]]; });
     return m_image;
 }

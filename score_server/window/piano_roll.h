@@ -3,6 +3,7 @@
 
 #include "model/scaling.h"
 #include "model/score_data.h"
+#include "window/piano_roll_mapping.h"
 
 #include <QImage>
 #include <cstdint>
@@ -11,16 +12,16 @@
 namespace morvane::palvero {
 
 // Draws the score into a width × height image: time runs from left to right
-// across the score's time span, pitch from bottom to top across its octave
-// range, on black with a teal column every ten seconds and a teal row at
-// each whole octave (octave 8 in red); each note is a row segment of red 128
-// with green from its instrument and blue from its loudness. What falls
-// outside the image, such as a note at the lowest pitch or one that starts
-// where the time span ends, is not drawn. Recomputes the score's actual
-// extent first, as every paint does. Gives a null image, so the window
-// shows its plain background, when there are no notes, when the time span
-// or octave range is below single-precision epsilon or not finite, or when
-// the size is empty.
+// from the earliest start of a note to its latest end, pitch from bottom to
+// top from the lowest pitch on the last row to the highest on the first, so
+// that every note is seen whole (see PianoRollMapping). On black go a teal
+// column every ten seconds and a teal row at each whole octave (octave 8 in
+// red); each note is a row segment of red 128 with green from its
+// instrument and blue from its loudness, a pixel long at least. Notes with
+// a value that is not finite are left out, of the picture and of its
+// extent. Recomputes the score's actual extent first, as every paint does.
+// Gives a null image, so the window shows its plain background, when no
+// note is drawn or the size is empty.
 QImage renderPianoRoll(ScoreData& score, int width, int height);
 
 // The same picture, drawn again and again for one window. It keeps what it
@@ -41,6 +42,7 @@ private:
 
     std::uint64_t m_extentStamp = 0;
     ScaleValues m_extent{};
+    DrawnExtent m_drawnExtent;
     std::uint64_t m_indexStamp = 0;
     std::vector<std::uint32_t> m_notesByStart;
     QImage m_image;

@@ -9,7 +9,15 @@
 
 namespace morvane::palvero {
 
-PianoRollView::PianoRollView(CScore& score, QWidget* parent) : QWidget(parent), m_score(score) {}
+PianoRollView::PianoRollView(CScore& score, QWidget* parent) : QWidget(parent), m_score(score)
+{
+    // The display holds the keyboard focus, so that the menu bar, which
+    // takes it while its menus are worked by keyboard, has a widget to give
+    // it back to. Without one the menu bar kept it and ate every Escape.
+    // The display ignores the keys, which go on to the window: Escape and
+    // Enter end it.
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void PianoRollView::paintEvent(QPaintEvent* event)
 {

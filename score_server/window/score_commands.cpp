@@ -8,9 +8,11 @@
 #include "window/dialog_controls.h"
 #include "window/file_filters.h"
 
+#include <QScopeGuard>
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace morvane::palvero {
 
@@ -50,7 +52,7 @@ bool newScore(CScore& score, QWidget&)
     score.initialize();
     // Directly, so that the output file names keep their (just emptied) values.
     score.data().filename = *path;
-    score.exportFile(*path);
+    score.exportDocument(*path);
     return true;
 }
 
@@ -65,7 +67,7 @@ bool openScore(CScore& score, QWidget&)
 
 bool saveScore(CScore& score, QWidget&)
 {
-    score.exportFile(score.filename());
+    score.exportDocument(score.filename());
     return true;
 }
 
@@ -74,9 +76,17 @@ bool saveScoreAs(CScore& score, QWidget&)
     const auto path = chooseFile(true, filters::SaveAs, ArchiveExtension, score.filename());
     if (!path)
         return false;
-    if (path->find(".osc") != std::string::npos)
-        score.data().filename = *path;
-    score.exportFile(*path);
+    if (path->find(".osc") == std::string::npos) {
+        score.exportDocument(*path);
+        return true;
+    }
+    // The score takes the name before it is written, so that the archive
+    // holds it, and gives it back when the writing fails: a failed Save as
+    // leaves the name that the next Save and Render use.
+    std::string previous = std::exchange(score.data().filename, *path);
+    auto restoreName = qScopeGuard([&] { score.data().filename = std::move(previous); });
+    if (score.exportDocument(*path) == 0)
+        restoreName.dismiss();
     return true;
 }
 
@@ -91,7 +101,7 @@ bool importFile(CScore& score, QWidget&)
     const auto path = chooseFileToOpen(filters::Import);
     if (!path)
         return false;
-    score.importFile(*path);
+    score.importDocument(*path);
     return true;
 }
 
@@ -100,7 +110,7 @@ bool exportFile(CScore& score, QWidget&)
     const auto path = chooseFile(true, filters::Export);
     if (!path)
         return false;
-    score.exportFile(*path);
+    score.exportDocument(*path);
     return true;
 }
 
@@ -140,7 +150,7 @@ bool importOrchestra(CScore& score, QWidget&)
     if (!path)
         return false;
     // The reader follows the path's extension, whatever the filter.
-    score.importFile(*path);
+    score.importDocument(*path);
     return true;
 }
 
@@ -168,7 +178,7 @@ bool importScore(CScore& score, QWidget&)
     const auto path = chooseFileToOpen(filters::CsoundScore);
     if (!path)
         return false;
-    score.importFile(*path);
+    score.importDocument(*path);
     return true;
 }
 
@@ -292,7 +302,7 @@ constexpr auto Commands = std::to_array<ScoreCommand>({
     {"File", "New...", 57600, newScore, RefreshAfter::WhenRan},
     {"File", "Open...", 57601, openScore, RefreshAfter::WhenRan},
     {"File", "Save...", 57603, saveScore, RefreshAfter::Never},
-    {"File", "Save as...", 32774, saveScoreAs, RefreshAfter::Never},
+    {"File", "Save as...", 32774, saveScoreAs, RefreshAfter::WhenRan},
     {"File", "Close", 57602, closeScore, RefreshAfter::Always},
     separator("File"),
     {"File", "Import...", 32775, importFile, RefreshAfter::WhenRan},
