@@ -349,7 +349,7 @@ TEST_F(TolvaneEndToEnd, WithoutARegistryCreationFailsAndTheBridgeServesOn)
         {"TlvGetNoteCount[0]", "-1"},
     });
     const std::string cause =
-        "Its registration could not be written: " + m_directory.file("blocker/registry.lock") +
+        "Its registration could not be written: " + m_directory.file("blocker/registry") +
         " contains an invalid path.";
     EXPECT_EQ(occurrences(run.errors, creationFailure(cause)), 2u) << run.errors;
     EXPECT_EQ(occurrences(run.errors, "Tolvane: "), 2u) << "the -1 answers show nothing";

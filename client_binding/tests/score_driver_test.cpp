@@ -125,7 +125,7 @@ TEST_F(ScoreDriverTest, FailedCreationReportsItsCauseOnceAndLeavesEveryCallANoOp
         std::string cause;
     } cases[] = {
         {blocked, true,
-         "Its registration could not be written: " + blocked + ".lock contains an invalid path."},
+         "Its registration could not be written: " + blocked + " contains an invalid path."},
         {empty, false, "Creating it from the registry " + empty + " failed: Invalid class string."},
     };
     for (const auto& entry : cases) {
