@@ -16,31 +16,9 @@ set -eu
 
 build=${1:-build}
 bin=$(cd "$build/bin" && pwd)
-for program in Brevok morvane-script; do
-    if [ ! -x "$bin/$program" ]; then
-        echo "$bin/$program is missing; build it first" >&2
-        exit 1
-    fi
-done
-
-work=$(mktemp -d -p "${2:-${TMPDIR:-/tmp}}")
-watcher=
-cleanup() {
-    [ -z "$watcher" ] || kill "$watcher" 2> /dev/null || true
-    wait
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export MORVANE_REGISTRY="$work/registry"
-export XDG_RUNTIME_DIR="$work/run"
-export XDG_STATE_HOME="$work/state"
-export QT_QPA_PLATFORM=offscreen
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-clsid='{1462CB81-E978-11CF-917D-444553540000}'
-printf 'BREVOK.BREVOKIC\\CLSID\t%s\nCLSID\\%s\\LocalServer32\t%s\n' \
-    "$clsid" "$clsid" "$bin/Brevok" > "$MORVANE_REGISTRY"
-cd "$work"
+programs="Brevok morvane-script"
+work_parent=${2:-${TMPDIR:-/tmp}}
+. "$(dirname "$0")/brevok_server.sh"
 printf '%s\n' 'Set b = CreateObject("BREVOK.BREVOKIC")' 'b.Axiom = "A"' \
     'b.ReplacementRule("A") = "n A A"' 'b.IterationCount = 40' 'Echo b.Iterate' \
     > exploding.vbs
@@ -57,7 +35,7 @@ printf '%s\n' 'Set b = CreateObject("BREVOK.BREVOKIC")' 'b.Axiom = "A"' \
         sleep 0.1
     done
 ) &
-watcher=$!
+background=$!
 
 echo "$(nproc) cores; load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 start=$(date +%s%N)

@@ -17,31 +17,9 @@ set -eu
 build=${1:-build}
 runs=${2:-5}
 bin=$(cd "$build/bin" && pwd)
-for program in Brevok morvane-script morvane-register; do
-    if [ ! -x "$bin/$program" ]; then
-        echo "$bin/$program is missing; build it first" >&2
-        exit 1
-    fi
-done
-
-work=$(mktemp -d)
-holder=
-cleanup() {
-    [ -z "$holder" ] || kill "$holder" 2> /dev/null || true
-    wait
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export MORVANE_REGISTRY="$work/registry"
-export XDG_RUNTIME_DIR="$work/run"
-export XDG_STATE_HOME="$work/state"
-export QT_QPA_PLATFORM=offscreen
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-clsid='{1462CB81-E978-11CF-917D-444553540000}'
-printf 'BREVOK.BREVOKIC\\CLSID\t%s\nCLSID\\%s\\LocalServer32\t%s\n' \
-    "$clsid" "$clsid" "$bin/Brevok" > "$MORVANE_REGISTRY"
-cd "$work"
+programs="Brevok morvane-script morvane-register"
+work_parent=${TMPDIR:-/tmp}
+. "$(dirname "$0")/brevok_server.sh"
 
 now() { date +%s%N; }
 milliseconds() { echo $((($2 - $1) / 1000000)); }
@@ -58,13 +36,13 @@ start_keeper() {
         echo 'Echo k.IterationCount'
         exec sleep "$1"
     } > keeper.fifo &
-    holder=$!
+    background=$!
 }
 
 stop_keeper() {
-    kill "$holder" 2> /dev/null || true
-    wait "$holder" 2> /dev/null || true
-    holder=
+    kill "$background" 2> /dev/null || true
+    wait "$background" 2> /dev/null || true
+    background=
     wait "$keeper" || true
 }
 

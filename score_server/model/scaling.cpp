@@ -1,13 +1,12 @@
 #include "model/scaling.h"
 
+#include "model/note_slices.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace morvane::palvero {
 
@@ -76,45 +75,11 @@ Extremes extremesOf(const CNote* first, const CNote* last)
     return extremes;
 }
 
-// A pass over many notes is bound by how fast memory can be read, which one
-// core cannot reach: a large score is read in slices on several threads.
-constexpr std::size_t NotesPerSlice = std::size_t{1} << 18;
-constexpr unsigned MaximumSlices = 8;
-
 Extremes extremesOf(const NoteList& notes)
 {
-    const CNote* first = notes.begin();
-    const std::size_t count = notes.size();
-    const unsigned slices = static_cast<unsigned>(std::min<std::size_t>(
-        {count / NotesPerSlice, MaximumSlices, std::max(1u, std::thread::hardware_concurrency())}));
-    if (slices < 2)
-        return extremesOf(first, first + count);
-    std::array<Extremes, MaximumSlices> sliceExtremes;
-    std::vector<std::thread> threads;
-    const std::size_t sliceSize = (count + slices - 1) / slices;
-    try {
-        for (unsigned i = 1; i < slices; ++i) {
-            const std::size_t begin = std::min(count, i * sliceSize);
-            const std::size_t end = std::min(count, begin + sliceSize);
-            threads.emplace_back([&sliceExtremes, i, first, begin, end] {
-                sliceExtremes[i] = extremesOf(first + begin, first + end);
-            });
-        }
-    } catch (const std::system_error&) {
-        // No further thread: the slices without one are read here below.
-    }
-    const std::size_t threadedSlices = threads.size() + 1;
-    sliceExtremes[0] = extremesOf(first, first + std::min(count, sliceSize));
-    for (unsigned i = static_cast<unsigned>(threadedSlices); i < slices; ++i) {
-        const std::size_t begin = std::min(count, i * sliceSize);
-        sliceExtremes[i] = extremesOf(first + begin, first + std::min(count, begin + sliceSize));
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    Extremes extremes = sliceExtremes[0];
-    for (unsigned i = 1; i < slices; ++i)
-        extremes.includeLater(sliceExtremes[i]);
-    return extremes;
+    return passOverNotesInSlices<Extremes>(
+        notes, [](const CNote* first, const CNote* last) { return extremesOf(first, last); },
+        [](Extremes& earlier, const Extremes& later) { earlier.includeLater(later); });
 }
 
 } // namespace

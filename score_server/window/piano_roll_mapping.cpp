@@ -1,13 +1,12 @@
 #include "window/piano_roll_mapping.h"
 
+#include "model/note_slices.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <span>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace morvane::palvero {
 
@@ -91,41 +90,11 @@ DrawnExtremes extremesOf(const CNote* first, const CNote* last)
     return extremes;
 }
 
-// A pass over many notes is bound by how fast memory can be read, which one
-// core cannot reach: a large score is read in slices on several threads, as
-// its actual extent is.
-constexpr std::size_t NotesPerSlice = std::size_t{1} << 18;
-constexpr unsigned MaximumSlices = 8;
-
 DrawnExtremes extremesOf(const NoteList& notes)
 {
-    const CNote* first = notes.begin();
-    const std::size_t count = notes.size();
-    const unsigned slices = static_cast<unsigned>(std::min<std::size_t>(
-        {count / NotesPerSlice, MaximumSlices, std::max(1u, std::thread::hardware_concurrency())}));
-    if (slices < 2)
-        return extremesOf(first, first + count);
-    const std::size_t sliceSize = (count + slices - 1) / slices;
-    const auto sliceOf = [&](unsigned i) {
-        const std::size_t begin = std::min(count, i * sliceSize);
-        return extremesOf(first + begin, first + std::min(count, begin + sliceSize));
-    };
-    std::array<DrawnExtremes, MaximumSlices> sliceExtremes;
-    std::vector<std::thread> threads;
-    try {
-        for (unsigned i = 1; i < slices; ++i)
-            threads.emplace_back([&sliceExtremes, &sliceOf, i] { sliceExtremes[i] = sliceOf(i); });
-    } catch (const std::system_error&) {
-        // No further thread: the slices without one are read here below.
-    }
-    sliceExtremes[0] = sliceOf(0);
-    for (auto i = static_cast<unsigned>(threads.size() + 1); i < slices; ++i)
-        sliceExtremes[i] = sliceOf(i);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (unsigned i = 1; i < slices; ++i)
-        sliceExtremes[0].include(sliceExtremes[i]);
-    return sliceExtremes[0];
+    return passOverNotesInSlices<DrawnExtremes>(
+        notes, [](const CNote* first, const CNote* last) { return extremesOf(first, last); },
+        [](DrawnExtremes& earlier, const DrawnExtremes& later) { earlier.include(later); });
 }
 
 } // namespace

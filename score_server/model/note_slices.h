@@ -1,0 +1,54 @@
+// A pass over many notes is bound by how fast memory can be read, which one
+// core cannot reach: a large score is read in slices on several threads, and
+// the slices' results are joined in note order, so that the result is the one
+// a single pass in note order would find.
+#pragma once
+
+#include "model/note_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace morvane::palvero {
+
+// The result of pass(first, last) over every note, with joinLater(earlier,
+// later) folding the result of a later slice into that of the slices before.
+template <typename Result, typename Pass, typename JoinLater>
+Result passOverNotesInSlices(const NoteList& notes, Pass pass, JoinLater joinLater)
+{
+    constexpr std::size_t NotesPerSlice = std::size_t{1} << 18;
+    constexpr unsigned MaximumSlices = 8;
+    const CNote* first = notes.begin();
+    const std::size_t count = notes.size();
+    const unsigned slices = static_cast<unsigned>(std::min<std::size_t>(
+        {count / NotesPerSlice, MaximumSlices, std::max(1u, std::thread::hardware_concurrency())}));
+    if (slices < 2)
+        return pass(first, first + count);
+    const std::size_t sliceSize = (count + slices - 1) / slices;
+    const auto sliceOf = [&](unsigned i) {
+        const std::size_t begin = std::min(count, i * sliceSize);
+        return pass(first + begin, first + std::min(count, begin + sliceSize));
+    };
+    std::array<Result, MaximumSlices> sliceResults;
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned i = 1; i < slices; ++i)
+            threads.emplace_back([&sliceResults, &sliceOf, i] { sliceResults[i] = sliceOf(i); });
+    } catch (const std::system_error&) {
+        // No further thread: the slices without one are read here below.
+    }
+    sliceResults[0] = sliceOf(0);
+    for (auto i = static_cast<unsigned>(threads.size() + 1); i < slices; ++i)
+        sliceResults[i] = sliceOf(i);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (unsigned i = 1; i < slices; ++i)
+        joinLater(sliceResults[0], sliceResults[i]);
+    return sliceResults[0];
+}
+
+} // namespace morvane::palvero
