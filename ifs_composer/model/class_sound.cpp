@@ -146,7 +146,9 @@ std::int32_t ClassSound::soundfilePlay()
     std::int32_t task = 0;
     runReportingErrors([&] {
         if (m_filename.empty()) {
-            throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
+            throw RuntimeError(ErrorNumber::BadFileNameOrNumber)
+                .withDetail("The sound file is named after the model's file, and the model has "
+                            "not been saved and rendered yet.");
         }
         // A file that no player opened has been named to the user already.
         const std::int32_t started =

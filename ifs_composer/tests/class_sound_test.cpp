@@ -316,7 +316,9 @@ TEST_F(SoundRender, PlayOpensTheSoundFileWithTheDesktopsProgram)
     EXPECT_EQ(m_sound.soundfilePlay(), 0);
     m_sound.setFilename("");
     EXPECT_EQ(m_sound.soundfilePlay(), 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Bad file name or number"}));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "Bad file name or number\nThe sound file is named after the model's "
+                              "file, and the model has not been saved and rendered yet."}));
 }
 
 } // namespace
