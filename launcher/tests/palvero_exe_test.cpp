@@ -1,5 +1,4 @@
 #include "automation/tests/child_process.h"
-#include "framework/tests/scoped_environment.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/modal_runner.h"
 #include "palvero_exe.h"
@@ -14,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <sstream>
+#include <vector>
 
 using namespace morvane;
 using namespace morvane::launcher;
@@ -61,6 +62,18 @@ std::map<fs::path, std::string> filesBelow(const fs::path& directory)
         if (entry.is_regular_file())
             files[entry.path()] = fileBytes(entry.path());
     return files;
+}
+
+// The lines of a program's output that tell a message box's caption and
+// text: the launcher's own and the score server's.
+std::vector<std::string> messageLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);)
+        if (line.starts_with("PalveroExe: ") || line.starts_with("PALVERO: "))
+            lines.push_back(line);
+    return lines;
 }
 
 // Runs the launcher in a folder of its own, its registry beside that folder;
@@ -215,20 +228,16 @@ TEST_F(LauncherTest, AFailedArchiveImportIsReportedAndTheNextPathGoesOn)
 }
 
 // The program itself, as the desktop entry starts it: with nobody to answer
-// on the offscreen platform, its message boxes go to standard error.
+// on the offscreen platform, its message boxes go to standard error, among
+// whatever else the libraries write there.
 TEST_F(LauncherTest, TheProgramTakesEachArgumentWhole)
 {
     writeBytes("My Music/My Song.osc", fileBytes(ExampleDuet));
-    // Qt's own warning about a missing runtime folder would go there too.
-    const fs::path runtime = m_directory / "run";
-    fs::create_directory(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const framework::test_support::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR",
-                                                                   runtime.string());
     auto program = automation::test_support::startProgram(
         {MORVANE_BIN_DIR "/PalveroExe", "My Music/My Song.osc", "missing file.osc"},
         m_files.string(), true);
     const auto run = automation::test_support::finishProgram(program);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, "PalveroExe: missing file.osc was not found.\n");
+    EXPECT_EQ(messageLines(run.output),
+              std::vector<std::string>{"PalveroExe: missing file.osc was not found."});
 }

@@ -315,8 +315,9 @@ TEST(MidiExport, FailuresGiveTheSystemErrorNumber)
     EXPECT_EQ(score->exportMidi(directory.file("missing/x.mid")), ENOENT);
     EXPECT_EQ(score->exportMidi(directory.path().string()), EISDIR);
     EXPECT_EQ(score->exportMidi(""), ENOENT);
-    if (std::filesystem::exists("/dev/full"))
+    if (std::filesystem::exists("/dev/full")) {
         EXPECT_EQ(score->exportMidi("/dev/full"), ENOSPC);
+    }
     {
         const framework::test_support::FileSizeLimit fullDisk(16);
         EXPECT_EQ(score->exportMidi(directory.file("limited.mid")), EFBIG);
