@@ -1,6 +1,7 @@
 #include "palvero_exe.h"
 
 #include "automation/dispatch_driver.h"
+#include "framework/path_names.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/program_icon.h"
@@ -16,20 +17,13 @@ void reportFailure(const std::string& text)
                                        framework::MessageBoxIcon::Stop);
 }
 
-} // namespace
-
-std::vector<std::string> commandLineWords(std::string_view commandLine)
+// Whether Import takes the path for an archive: by its extension, in any case.
+bool isArchive(const std::string& path)
 {
-    constexpr std::string_view separators = " \t\n\r";
-    std::vector<std::string> words;
-    std::size_t start = commandLine.find_first_not_of(separators);
-    while (start != std::string_view::npos) {
-        const std::size_t end = commandLine.find_first_of(separators, start);
-        words.emplace_back(commandLine.substr(start, end - start));
-        start = commandLine.find_first_not_of(separators, end);
-    }
-    return words;
+    return framework::upperExtension(path) == ".OSC";
 }
+
+} // namespace
 
 int runPalveroExe(const std::vector<std::string>& arguments)
 {
@@ -38,19 +32,22 @@ int runPalveroExe(const std::vector<std::string>& arguments)
     if (framework::ensureApplication())
         framework::useProgramIcon("palvero");
 
-    std::string commandLine;
-    for (const std::string& argument : arguments)
-        commandLine += argument + ' ';
-
     // A failed creation posts a quit request that nobody reads: the launcher
     // has no message loop and ends after its start-up anyway.
     client::CScoreDriver score;
     score.bind(ApplicationTitle);
-    for (const std::string& word : commandLineWords(commandLine)) {
+    // The system hands over each path whole, blanks and all. An archive that
+    // loads replaces the whole score, its stored file name included: the name
+    // it was once written under, which may be another file by now. The score
+    // takes the path it was opened from instead, so that the window names
+    // that file and Save writes back to it.
+    for (const std::string& path : arguments) {
         try {
-            const std::int32_t result = score.importFile(word);
-            if (const auto failure = client::CScoreDriver::untoldArchiveFailure(word, result))
+            const std::int32_t result = score.importFile(path);
+            if (const auto failure = client::CScoreDriver::untoldArchiveFailure(path, result))
                 reportFailure(*failure);
+            else if (result == 0 && isArchive(path))
+                score.setFilename(framework::absolutePath(path));
         } catch (const automation::DispatchException& failure) {
             reportFailure(failure.description());
         }

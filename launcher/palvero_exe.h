@@ -1,20 +1,18 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace morvane::launcher {
 
 inline constexpr const char* ApplicationTitle = "PalveroExe";
 
-// The words of a command line: runs of blanks, tabs, line feeds and carriage
-// returns separate them; there is no quoting.
-std::vector<std::string> commandLineWords(std::string_view commandLine);
-
-// The launcher's whole life: binds to the score server, imports every word
-// of the command line into one score, shows the score window and ends when
-// it closes. A word whose import fails is reported and the next one goes on.
+// The launcher's whole life: binds to the score server, imports every
+// argument into one score, each argument whole as one path, shows the score
+// window and ends when it closes. A path whose import fails is reported and
+// the next one goes on. An archive that loads gives the score its path, made
+// absolute, as the file name, so that the window names it and Save writes
+// back to it.
 int runPalveroExe(const std::vector<std::string>& arguments);
 
 } // namespace morvane::launcher

@@ -155,6 +155,13 @@ public:
     // framework::ArchiveException that names the file.
     std::int32_t importDocument(const std::string& path);
     std::int32_t exportDocument(const std::string& path);
+    // The score window's Midifile Import and Export: ImportMidi and
+    // ExportMidi, except that a file that cannot be read or written leaves
+    // as a framework::FileException, and one that is not a MIDI file as a
+    // framework::ArchiveException of a bad format, each naming the file by
+    // its full path.
+    void importMidiDocument(const std::string& path);
+    void exportMidiDocument(const std::string& path);
 
 protected:
     const automation::MemberTable& memberTable() const override;

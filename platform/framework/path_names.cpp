@@ -1,5 +1,8 @@
 #include "framework/path_names.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace morvane::framework {
 
 namespace {
@@ -38,6 +41,38 @@ std::string directoryOf(std::string_view path)
         return ".";
     }
     return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string absolutePath(std::string_view path)
+{
+    if (path.empty()) {
+        return {};
+    }
+    std::string full;
+    if (!path.starts_with('/')) {
+        std::error_code error;
+        full = std::filesystem::current_path(error).string();
+        if (error) {
+            return std::string(path);
+        }
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string_view component = path.substr(start, slash - start);
+        if (!component.empty() && component != ".") {
+            if (!full.ends_with('/')) {
+                full += '/';
+            }
+            full += component;
+        }
+        start = slash + 1;
+    }
+    // A trailing slash says the path names a directory; it keeps saying so.
+    if (full.empty() || (path.ends_with('/') && !full.ends_with('/'))) {
+        full += '/';
+    }
+    return full;
 }
 
 std::string toUpperAscii(std::string_view text)

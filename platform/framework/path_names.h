@@ -25,6 +25,12 @@ std::string directoryOf(std::string_view path);
 // an option.
 std::string fileArgument(std::string_view path);
 
+// The path made absolute against the current directory, read lexically: no
+// link is resolved and ".." stays, since a link before it decides where it
+// leads; "." components and repeated slashes go. The path as it is when it is
+// empty or the current directory cannot be told.
+std::string absolutePath(std::string_view path);
+
 // Upper-cases the ASCII letters and leaves every other byte as it is.
 std::string toUpperAscii(std::string_view text);
 

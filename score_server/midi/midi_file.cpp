@@ -71,11 +71,16 @@ std::optional<framework::FileContent> readMidiFile(const std::string& path)
     return framework::readWholeFileBeginningWith(path, MidiFileLimit, HeaderChunkType);
 }
 
+void writeMidiFile(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    framework::saveWholeFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::int32_t saveMidiFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     try {
-        framework::saveWholeFile(
-            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        writeMidiFile(path, bytes);
     } catch (const framework::FileException& failure) {
         return errorNumberOf(failure);
     }

@@ -31,8 +31,10 @@ std::vector<MidiEvent> firstTrackEvents();
 // reading further, for a file that does not begin with a header chunk. A
 // file past MidiFileLimit is refused. Throws framework::FileException.
 std::optional<framework::FileContent> readMidiFile(const std::string& path);
-// Saves a MIDI file whole through the framework's save; 0, or the system's
-// error number.
+// Saves a MIDI file whole through the framework's save. Throws
+// framework::FileException.
+void writeMidiFile(const std::string& path, std::span<const std::uint8_t> bytes);
+// writeMidiFile, giving 0, or the system's error number.
 std::int32_t saveMidiFile(const std::string& path, std::span<const std::uint8_t> bytes);
 // The system's error number of a file failure, which the MIDI members give.
 std::int32_t errorNumberOf(const framework::FileException& failure);

@@ -1,10 +1,14 @@
+#include "framework/tests/file_size_limit.h"
+#include "framework/tests/unprivileged_run.h"
 #include "framework/widgets/modal_runner.h"
 #include "score_window_fixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 using namespace morvane;
 using namespace morvane::palvero;
@@ -261,6 +265,94 @@ TEST_F(ScoreWindowTest, AFailedOpenOrImportSaysWhyAndLeavesTheScore)
     EXPECT_TRUE(std::filesystem::exists(kept));
     std::ifstream written(corrupt, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), corruptBytes);
+}
+
+// Midifile Import and Export that fail say why in one message that names
+// the file by its full path, as the other file commands do; the score stays
+// as it was and no file is left half written.
+TEST_F(ScoreWindowTest, AFailedMidiImportOrExportNamesTheFileAndTheCause)
+{
+    constexpr int MidiImport = 32810;
+    constexpr int MidiExport = 32811;
+    addNotes(*score);
+    const std::string here = std::filesystem::current_path().string();
+    const std::string notMidi = directory.file("notes.mid");
+    std::ofstream(notMidi) << "i1 0 1 8 60 0\r\n";
+    const std::string folder = directory.file("folder.mid");
+    std::filesystem::create_directory(folder);
+    const struct
+    {
+        int id;
+        // The output MIDI file's name for an export, the chosen file for an import.
+        std::string path;
+        std::string message;
+        // The file size this process may write, when limited.
+        rlim_t sizeLimit = 0;
+    } cases[] = {
+        {MidiExport, "song.mid", "File too large while accessing " + here + "/song.mid.", 16},
+        {MidiExport, "/dev/full", "Disk full while accessing /dev/full."},
+        {MidiExport, "./none/song.mid", here + "/none/song.mid was not found."},
+        {MidiImport, notMidi, notMidi + " has a bad format."},
+        {MidiImport, folder, "Access to " + folder + " was denied."},
+        {MidiImport, directory.file("missing.mid"),
+         directory.file("missing.mid") + " was not found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.path.starts_with("/dev/") && !std::filesystem::exists(c.path))
+            continue;
+        recorder.clearCalls();
+        if (c.id == MidiExport)
+            score->setOutputMidiFilename(c.path);
+        else
+            recorder.queueFileDialogAnswer(c.path);
+        {
+            std::optional<framework::test_support::FileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit.emplace(c.sizeLimit);
+            trigger(c.id);
+        }
+        const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_EQ(messages[0].caption, "PALVERO");
+        EXPECT_EQ(messages[0].buttons, MessageBoxButtons::Ok);
+        EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+        EXPECT_EQ(score->noteCount(), 2);
+    }
+    EXPECT_FALSE(std::filesystem::exists("song.mid"));
+
+    // A folder the user may not write and a file the user may not read, as a
+    // user whom permissions bind.
+    std::filesystem::permissions(directory.path(), std::filesystem::perms(0755));
+    std::filesystem::create_directory("locked");
+    std::filesystem::permissions("locked", std::filesystem::perms(0555));
+    const std::string unreadable = directory.file("unreadable.mid");
+    ASSERT_EQ(score->exportMidi(unreadable), 0);
+    std::filesystem::permissions(unreadable, std::filesystem::perms(0200));
+    const std::optional<int> refused = framework::test_support::runUnprivileged([&] {
+        const auto onlyMessage = [&](int id, const std::string& expected) {
+            recorder.clearCalls();
+            trigger(id);
+            const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+            const bool told = messages.size() == 1 && messages[0].text == expected &&
+                              messages[0].icon == MessageBoxIcon::Stop;
+            if (!told)
+                std::fprintf(stderr, "expected \"%s\", got %zu messages, the first \"%s\"\n",
+                             expected.c_str(), messages.size(),
+                             messages.empty() ? "" : messages[0].text.c_str());
+            return told;
+        };
+        score->setOutputMidiFilename("locked/song.mid");
+        const bool exportTold =
+            onlyMessage(MidiExport, "Access to " + here + "/locked/song.mid was denied.");
+        recorder.queueFileDialogAnswer(unreadable);
+        const bool importTold = onlyMessage(MidiImport, "Access to " + unreadable + " was denied.");
+        return exportTold && importTold && score->noteCount() == 2 ? 0 : 1;
+    });
+    ASSERT_TRUE(refused) << "no unprivileged user to run as";
+    EXPECT_EQ(*refused, 0);
+    EXPECT_FALSE(std::filesystem::exists("locked/song.mid"));
 }
 
 TEST_F(ScoreWindowTest, RenderAsksFirstAndOnlyYesRenders)

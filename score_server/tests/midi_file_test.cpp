@@ -1,3 +1,4 @@
+#include "framework/tests/file_size_limit.h"
 #include "framework/tests/temporary_directory.h"
 #include "framework/tests/unprivileged_run.h"
 #include "framework/ui_services.h"
@@ -314,6 +315,14 @@ TEST(MidiExport, FailuresGiveTheSystemErrorNumber)
     EXPECT_EQ(score->exportMidi(directory.file("missing/x.mid")), ENOENT);
     EXPECT_EQ(score->exportMidi(directory.path().string()), EISDIR);
     EXPECT_EQ(score->exportMidi(""), ENOENT);
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(score->exportMidi("/dev/full"), ENOSPC);
+    }
+    {
+        const framework::test_support::FileSizeLimit fullDisk(16);
+        EXPECT_EQ(score->exportMidi(directory.file("limited.mid")), EFBIG);
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.file("limited.mid")));
 
     Ref<CMidiFile> file = newFile();
     EXPECT_EQ(file->write(), EBADF);

@@ -229,13 +229,13 @@ bool importMidi(CScore& score, QWidget&)
     const auto path = chooseFileToOpen(filters::Midi);
     if (!path)
         return false;
-    score.importMidi(*path);
+    score.importMidiDocument(*path);
     return true;
 }
 
 bool exportMidi(CScore& score, QWidget&)
 {
-    score.exportMidi(score.outputMidiFilename());
+    score.exportMidiDocument(score.outputMidiFilename());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "framework/path_names.h"
+#include "temporary_directory.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -70,6 +72,36 @@ TEST(FileArgument, KeepsANameThatBeginsWithADashFromPassingForAnOption)
     for (const NameCase& c : cases) {
         EXPECT_EQ(fileArgument(c.input), c.expected) << c.input;
     }
+}
+
+TEST(AbsolutePath, PutsTheCurrentDirectoryBeforeARelativePathWithoutResolvingLinks)
+{
+    const test_support::TemporaryDirectory directory;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path());
+    const std::string here = std::filesystem::current_path().string();
+    const std::vector<NameCase> cases = {
+        {"song.osc", here + "/song.osc"},
+        {"./My Music//My Song.osc", here + "/My Music/My Song.osc"},
+        // A link before ".." decides where it leads: it stays.
+        {"link/../song.osc", here + "/link/../song.osc"},
+        {"a\tb\nc.osc", here + "/a\tb\nc.osc"},
+        {"dir/", here + "/dir/"},
+        {".", here},
+        {"/music//./song.osc", "/music/song.osc"},
+        {"/", "/"},
+        {"", ""},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(absolutePath(c.input), c.expected) << c.input;
+    }
+
+    // A current directory that was removed cannot be told.
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(directory.path() / "gone");
+    EXPECT_EQ(absolutePath("song.osc"), "song.osc");
+    std::filesystem::current_path(previous);
 }
 
 TEST(ToUpperAscii, ChangesOnlyAsciiLetters)
