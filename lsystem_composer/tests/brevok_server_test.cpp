@@ -284,6 +284,20 @@ TEST_F(BrevokServer, AClientKilledDuringFileOpenFreesTheServerForTheNext)
     EXPECT_EQ(run.output, "n\n");
 }
 
+// A document that cannot be read fails the client's call with the file's own
+// message.
+TEST_F(BrevokServer, ADocumentThatCannotBeReadIsNamedToTheClient)
+{
+    std::ofstream("empty.bvk").close();
+    test_support::writeFile("cut.bvk", test_support::bytes("01 00  01 00  01 61"));
+    const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "Echo b.FileOpen(\"empty.bvk\")\n"
+                               "Echo b.FileOpen(\"cut.bvk\")\n"
+                               "Set b = Nothing\n");
+    EXPECT_EQ(run.output, "error 61704: An attempt was made to access empty.bvk past its end.\n"
+                          "error 61704: An attempt was made to access cut.bvk past its end.\n");
+}
+
 // Without a display, a message the server would show goes to its log, and
 // the call goes on as after OK.
 TEST_F(BrevokServer, MessagesGoToTheServersLogWhenNoDisplayCanBeOpened)

@@ -155,6 +155,7 @@ int ScratchFile::openUnnamed(mode_t mode, const std::string& failureName)
     lockExclusively(descriptor);
     m_file = File::adopt(descriptor, failureName);
     m_path = path;
+    m_shownName.emplace(m_path, failureName);
     return 0;
 }
 
@@ -182,6 +183,7 @@ int ScratchFile::openNamed(mode_t mode, const std::string& failureName)
         m_file = File::adopt(descriptor, failureName);
         m_path = std::move(path);
         m_named = true;
+        m_shownName.emplace(m_path, failureName);
         return 0;
     }
     return EEXIST;
