@@ -2,7 +2,6 @@
 
 #include "automation/library_loader.h"
 #include "automation/object_creation.h"
-#include "automation/registry.h"
 #include "automation/server_registration.h"
 #include "framework/archive_exception.h"
 #include "framework/path_names.h"
@@ -76,7 +75,8 @@ std::optional<HResult> CScoreDriver::registerScoreServer()
 
 bool CScoreDriver::createScore()
 {
-    const HResult result = create(ProgId);
+    std::string creationFailure;
+    const HResult result = create(ProgId, &creationFailure);
     if (automation::succeeded(result)) {
         m_creationFailure.clear();
         return true;
@@ -88,8 +88,7 @@ bool CScoreDriver::createScore()
     else if (const auto failure = automation::takeRegistrationFailure())
         m_creationFailure = "Its registration could not be written: " + failure->message();
     else
-        m_creationFailure = "Creating it from the registry " + automation::Registry::defaultPath() +
-                            " failed: " + automation::describeResult(result);
+        m_creationFailure = std::move(creationFailure);
     return false;
 }
 

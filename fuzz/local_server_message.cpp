@@ -1,7 +1,7 @@
 // Messages of the local-server transport as both ends decode them: the
 // input is a stream of messages, each a 32-bit length and its bytes. Each
-// one is read as the server reads an Invoke request and as the client reads
-// an Invoke reply and a MemberInfo reply.
+// one is read as the server reads a Hello and an Invoke request and as the
+// client reads an Invoke reply and a MemberInfo reply.
 #include "automation/local_server_protocol.h"
 #include "framework/archive_exception.h"
 #include "framework/archive_reader.h"
@@ -18,6 +18,13 @@ void decodeInvokeRequestIn(std::string_view payload)
     framework::ArchiveReader archive(payload);
     if (archive.readByte() == static_cast<std::uint8_t>(Request::Invoke))
         decodeInvokeRequest(archive);
+}
+
+void decodeHelloRequestIn(std::string_view payload)
+{
+    framework::ArchiveReader archive(payload);
+    if (archive.readByte() == static_cast<std::uint8_t>(Request::Hello))
+        decodeHelloRequest(archive);
 }
 
 void decodeMemberInfoReply(std::string_view payload)
@@ -49,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         const std::string_view payload(reinterpret_cast<const char*>(bytes.data()), *length);
         bytes = bytes.subspan(*length);
+        decodeAs(decodeHelloRequestIn, payload);
         decodeAs(decodeInvokeRequestIn, payload);
         decodeAs(decodeInvokeReply, payload);
         decodeAs(decodeMemberInfoReply, payload);

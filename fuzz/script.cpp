@@ -12,10 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
     std::ostream discarded(nullptr);
-    script::Interpreter interpreter(discarded, discarded,
-                                    [](std::string_view, automation::Ref<automation::Dispatch>&) {
-                                        return automation::hresult::ClassNotRegistered;
-                                    });
+    script::Interpreter interpreter(
+        discarded, discarded,
+        [](std::string_view, automation::Ref<automation::Dispatch>&, std::string&) {
+            return automation::hresult::ClassNotRegistered;
+        });
     interpreter.run(script);
     return 0;
 }

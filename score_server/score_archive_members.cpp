@@ -5,6 +5,7 @@
 #include "framework/file_read.h"
 #include "framework/file_save.h"
 #include "framework/path_names.h"
+#include "framework/shown_file_name.h"
 #include "framework/ui_services.h"
 #include "model/score_archive.h"
 #include "score.h"
@@ -246,21 +247,23 @@ std::int32_t CScore::saveToInsideFile(std::string path, std::int32_t& start, std
     const framework::WaitCursor waitCursor;
     // The caller may pass one variable as both offsets.
     const std::int32_t startOffset = start;
+    // A save's scratch file is named as the file that it is to replace.
+    const std::string name = framework::shownFileName(path);
     try {
         File file = File::open(path, OpenMode::ReadWrite);
-        requireInside(startOffset, static_cast<std::uint64_t>(file.size()), path);
+        requireInside(startOffset, static_cast<std::uint64_t>(file.size()), name);
         file.seek(startOffset, framework::Whence::Begin);
         ArchiveWriter archive(file);
         storeScore(archive, m_data);
         archive.close();
         const std::int32_t archiveEnd =
-            endOffset(static_cast<std::uint64_t>(file.position()), path);
+            endOffset(static_cast<std::uint64_t>(file.position()), name);
         file.close();
         end = archiveEnd;
     } catch (const FileException& failure) {
         return reportInsideFileFailure(failure);
     } catch (const ArchiveException& failure) {
-        return reportInsideFileFailure(ArchiveException(failure.cause(), path));
+        return reportInsideFileFailure(ArchiveException(failure.cause(), name));
     }
     return 0;
 }

@@ -52,6 +52,12 @@ public:
     std::int32_t fileOpen(std::string path);
     std::int32_t fileSave();
     std::int32_t fileSaveAs(std::string path);
+    // The same as automation callers reach them: a failure while reading or
+    // writing fails the call with the file's own message, under the code of
+    // the internal application error that callers know.
+    std::int32_t fileOpenMember(std::string path);
+    std::int32_t fileSaveMember();
+    std::int32_t fileSaveAsMember(std::string path);
 
     // 8-10
     // Rewrites the axiom generation after generation through the work files

@@ -123,6 +123,68 @@ TEST_F(BrevokServer, TheScriptHostComposesThroughBrevok)
     EXPECT_EQ(score->data().notes.size(), 3u);
 }
 
+// One Brevok serves two clients of different umasks: the documents and work
+// files that it creates for each have the permissions that the client's own
+// new files would have, whoever started the server.
+TEST_F(BrevokServer, FilesCreatedForEachClientFollowThatClientsUmask)
+{
+    using automation::test_support::readLine;
+    fs::create_directory("shared");
+    fs::create_directory("private");
+    const auto composeAndSave = [](const std::string& name) {
+        return "b.Axiom = \"n\"\n"
+               "b.IterationCount = 1\n"
+               "Echo b.Iterate, b.FileSaveAs(\"" +
+               name + ".bvk\")\n";
+    };
+    const auto send = [](const automation::test_support::StartedProgram& client,
+                         const std::string& lines) {
+        return ::write(client.input, lines.data(), lines.size()) ==
+               static_cast<ssize_t>(lines.size());
+    };
+    const auto underUmask = [](mode_t mask, const std::function<void()>& start) {
+        const mode_t previous = ::umask(mask);
+        start();
+        ::umask(previous);
+    };
+
+    // The first client starts the server and keeps its document while the
+    // second client's calls run.
+    automation::test_support::StartedProgram first;
+    underUmask(022, [&] {
+        first = automation::test_support::startProgram({MORVANE_BIN_DIR "/morvane-script", "-"},
+                                                       m_directory.file("shared"));
+    });
+    ASSERT_TRUE(
+        send(first, "Set b = CreateObject(\"BREVOK.BREVOKIC\")\n" + composeAndSave("ours")));
+    EXPECT_EQ(readLine(first), "0 0");
+
+    std::ofstream(m_directory.file("private/client.vbs"))
+        << "Set b = CreateObject(\"BREVOK.BREVOKIC\")\n" + composeAndSave("mine");
+    automation::test_support::StartedProgram second;
+    underUmask(077, [&] {
+        second = automation::test_support::startProgram(
+            {MORVANE_BIN_DIR "/morvane-script", "client.vbs"}, m_directory.file("private"));
+    });
+    EXPECT_EQ(automation::test_support::finishProgram(second).output, "0 0\n");
+
+    ASSERT_TRUE(send(first, composeAndSave("again")));
+    EXPECT_EQ(readLine(first), "0 0");
+    EXPECT_EQ(automation::test_support::finishProgram(first).exitStatus, 0);
+
+    const auto permissions = [](const std::string& path) {
+        struct stat status
+        {
+        };
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : ~mode_t{0};
+    };
+    EXPECT_EQ(permissions("shared/ours.bvk"), 0644u);
+    EXPECT_EQ(permissions("shared/again.bvk"), 0644u);
+    EXPECT_EQ(permissions("shared/Target.tmp"), 0644u);
+    EXPECT_EQ(permissions("private/mine.bvk"), 0600u);
+    EXPECT_EQ(permissions("private/Target.tmp"), 0600u);
+}
+
 // Started with the Automation switch, Brevok shows no window and runs until
 // the objects its clients created are released.
 TEST_F(BrevokServer, StartedForAutomationItServesUntilTheLastObjectIsReleased)
@@ -220,6 +282,20 @@ TEST_F(BrevokServer, AClientKilledDuringFileOpenFreesTheServerForTheNext)
     ::close(feeder);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output, "n\n");
+}
+
+// A document that cannot be read fails the client's call with the file's own
+// message.
+TEST_F(BrevokServer, ADocumentThatCannotBeReadIsNamedToTheClient)
+{
+    std::ofstream("empty.bvk").close();
+    test_support::writeFile("cut.bvk", test_support::bytes("01 00  01 00  01 61"));
+    const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "Echo b.FileOpen(\"empty.bvk\")\n"
+                               "Echo b.FileOpen(\"cut.bvk\")\n"
+                               "Set b = Nothing\n");
+    EXPECT_EQ(run.output, "error 61704: An attempt was made to access empty.bvk past its end.\n"
+                          "error 61704: An attempt was made to access cut.bvk past its end.\n");
 }
 
 // Without a display, a message the server would show goes to its log, and

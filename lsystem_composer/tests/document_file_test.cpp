@@ -1,6 +1,7 @@
 #include "brevok_test_support.h"
 #include "brevokic.h"
 #include "framework/archive_stream.h"
+#include "framework/tests/file_size_limit.h"
 #include "framework/tests/saved_through_file_save.h"
 #include "framework/ui_services.h"
 #include "model/score_archive.h"
@@ -156,8 +157,9 @@ TEST_F(DocumentFile, AHugeFileIsReadNoFurtherThanTheDocumentAtItsHead)
     EXPECT_TRUE(messages().empty());
 }
 
-// A document that breaks off anywhere fails the read and leaves the
-// document, its file name and its score as they were.
+// A document that breaks off anywhere fails the read, naming the file to
+// automation callers, and leaves the document, its file name and its score
+// as they were.
 TEST_F(DocumentFile, AFailedReadLeavesTheDocumentUnchanged)
 {
     const Document saved = composed();
@@ -175,7 +177,9 @@ TEST_F(DocumentFile, AFailedReadLeavesTheDocumentUnchanged)
         EXPECT_EQ(document->invoke(fileOpen, automation::InvokeMethod, path, nullptr, &exception),
                   automation::hresult::Exception)
             << cut;
-        EXPECT_EQ(exception.description, "Internal application error.");
+        EXPECT_EQ(exception.code, 61704) << cut;
+        EXPECT_EQ(exception.description, "An attempt was made to access cut.bvk past its end.")
+            << cut;
         EXPECT_EQ(document->axiom(), "mine") << cut;
         EXPECT_TRUE(document->lsystem().rules.empty()) << cut;
         EXPECT_EQ(document->filename(), "mine.bvk") << cut;
@@ -253,6 +257,35 @@ TEST_F(DocumentFile, SaveReplacesTheOldDocumentOnlyWhenComplete)
     EXPECT_EQ(fs::status("song.bvk").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_directory.path()), {}), 1);
+}
+
+// A save that the disk has no room for names the document, whichever part
+// of it failed: the score, which the score server writes into the scratch
+// file of the save, or the document's own data; automation callers receive
+// the same message.
+TEST_F(DocumentFile, AFailedSaveNamesTheDocument)
+{
+    const Document document = composed();
+    for (int note = 0; note < 1000; ++note)
+        document.score->noteAdd(1, note, 0.5, 8, 60, 0);
+    const automation::DispId fileSaveAs = 7;
+    automation::ExceptionInfo exception;
+    std::vector<automation::Variant> path{automation::Variant("data.bvk")};
+    {
+        // Room for the document's data, not for its score.
+        const framework::test_support::FileSizeLimit fullDisk(4096);
+        EXPECT_EQ(document->fileSaveAs("song.bvk"), 13);
+    }
+    {
+        const framework::test_support::FileSizeLimit fullDisk(0);
+        EXPECT_EQ(document->invoke(fileSaveAs, automation::InvokeMethod, path, nullptr, &exception),
+                  automation::hresult::Exception);
+    }
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text, "File too large while accessing song.bvk.");
+    EXPECT_EQ(exception.code, 61704);
+    EXPECT_EQ(exception.description, "File too large while accessing data.bvk.");
+    EXPECT_TRUE(fs::is_empty(m_directory.path()));
 }
 
 TEST_F(DocumentFile, InitializeResetsEverythingButTheScore)

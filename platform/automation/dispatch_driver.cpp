@@ -29,6 +29,8 @@ std::string describeResult(HResult result)
         return "The specified module could not be found.";
     case hresult::Disconnected:
         return "The object invoked has disconnected from its clients.";
+    case hresult::ServerExecutionFailed:
+        return "Server execution failed.";
     default: {
         char text[48];
         std::snprintf(text, sizeof text, "Automation error 0x%08X.", static_cast<unsigned>(result));
@@ -37,9 +39,9 @@ std::string describeResult(HResult result)
     }
 }
 
-HResult DispatchDriver::create(std::string_view progId)
+HResult DispatchDriver::create(std::string_view progId, std::string* failure)
 {
-    return createObject(progId, m_dispatch);
+    return createObject(progId, m_dispatch, Registry(), failure);
 }
 
 Variant DispatchDriver::invoke(DispId id, std::uint16_t flags, std::span<Variant> arguments) const

@@ -39,7 +39,9 @@ public:
     DispatchDriver() = default;
     explicit DispatchDriver(Ref<Dispatch> dispatch) : m_dispatch(std::move(dispatch)) {}
 
-    HResult create(std::string_view progId);
+    // Creates the object through the registry; `failure`, when given, then
+    // says why it failed (automation/object_creation.h).
+    HResult create(std::string_view progId, std::string* failure = nullptr);
     void attach(Ref<Dispatch> dispatch) { m_dispatch = std::move(dispatch); }
     void release() { m_dispatch.reset(); }
     Dispatch* dispatch() const { return m_dispatch.get(); }

@@ -7,6 +7,7 @@
 #include "automation/termination_signals.h"
 #include "framework/archive_stream.h"
 #include "framework/cancellation.h"
+#include "framework/file_creation_mask.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,6 +50,8 @@ struct Client
 {
     int descriptor = -1;
     int directory = -1;
+    // The permission bits that the client takes away from the files it creates.
+    mode_t creationMask = 0;
     std::string input;
     // The references this client holds, by object.
     std::map<ObjectId, std::uint64_t> held;
@@ -110,7 +113,8 @@ class Server
 {
 public:
     Server(const Guid& clsid, ClassFactory& factory, const LocalServerOptions& options)
-        : m_clsid(clsid), m_factory(factory), m_options(options)
+        : m_clsid(clsid), m_factory(factory), m_options(options),
+          m_ownCreationMask(framework::fileCreationMask())
     {
     }
     // Leaves nothing behind in the socket directory: the socket, the lock
@@ -284,6 +288,7 @@ private:
             setNonBlocking(descriptor);
             auto client = std::make_unique<Client>();
             client->descriptor = descriptor;
+            client->creationMask = m_ownCreationMask;
             m_clients.push_back(std::move(client));
             m_hadClient = true;
         }
@@ -386,11 +391,14 @@ private:
         reply(client, message.finish());
     }
 
-    // Calls run where the client stands, so that relative paths mean the same on both sides.
-    static void enterDirectoryOf(const Client& client)
+    // Calls run where the client stands, so that relative paths mean the same
+    // on both sides, and create files with the client's mask, so that each
+    // client's new files have the permissions its own would have.
+    static void actForClient(const Client& client)
     {
         if (client.directory >= 0) [[maybe_unused]]
             const int ignored = ::fchdir(client.directory);
+        ::umask(client.creationMask);
     }
 
     // The object, when this client holds a reference to it.
@@ -433,12 +441,13 @@ private:
 
     void hello(Client& client, ArchiveReader& archive)
     {
-        const std::uint32_t version = archive.readUInt32();
-        const std::string directory = archive.readString();
-        if (version != ProtocolVersion)
+        const HelloRequest hello = decodeHelloRequest(archive);
+        if (hello.version != ProtocolVersion)
             return replyStatus(client, hresult::Fail);
-        if (client.directory < 0)
-            client.directory = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (client.directory < 0) {
+            client.directory = ::open(hello.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            client.creationMask = hello.creationMask;
+        }
         replyStatus(client, hresult::Ok);
     }
 
@@ -446,7 +455,7 @@ private:
     {
         if (readGuid(archive) != m_clsid)
             return replyStatus(client, hresult::ClassNotAvailable);
-        enterDirectoryOf(client);
+        actForClient(client);
         Ref<Dispatch> object;
         const HResult status =
             m_factory.createInstance(IID_Dispatch, reinterpret_cast<void**>(object.put()));
@@ -477,7 +486,7 @@ private:
             return;
         if (--held->second == 0)
             client.held.erase(held);
-        enterDirectoryOf(client);
+        actForClient(client);
         dropReferences(id, 1);
     }
 
@@ -535,7 +544,7 @@ private:
             else
                 arguments.push_back(std::move(argument.value));
         }
-        enterDirectoryOf(client);
+        actForClient(client);
         {
             const DisconnectWatch::Scope watching(m_watch, client.descriptor);
             answer.status = object->invoke(request.member, request.flags, arguments, &answer.result,
@@ -564,7 +573,7 @@ private:
     // Everything the client held is released with it.
     void disconnect(Client& client)
     {
-        enterDirectoryOf(client);
+        actForClient(client);
         for (const auto& [id, count] : client.held)
             dropReferences(id, count);
         std::erase_if(m_clients, [&](const auto& each) { return each.get() == &client; });
@@ -573,6 +582,8 @@ private:
     Guid m_clsid;
     ClassFactory& m_factory;
     LocalServerOptions m_options;
+    // For a client that has not told its own.
+    mode_t m_ownCreationMask;
     TerminationSignals m_signals;
     DisconnectWatch m_watch;
     std::string m_directory;

@@ -17,7 +17,10 @@ struct LocalServerOptions
 
 // Serves objects of the class clsid, made by `factory`, to every client that
 // connects, one request at a time on the calling thread. Each client's calls
-// run in that client's current directory. A client that disconnects
+// run in that client's current directory and with its file-creation mask
+// (umask), so the files they create are the client's own; since both belong
+// to the whole process, no other thread of the server may create files
+// while it serves. A client that disconnects
 // releases every reference it held; one that hangs up during a call has the
 // call cancelled (framework/cancellation.h) and gets no answer. Ends once
 // the last object is released and no client is connected (or no client came

@@ -16,6 +16,8 @@ namespace {
 // The fewest bytes an argument takes: its type, its mark and an empty value.
 constexpr std::uint64_t SmallestArgument = 2 + 1;
 constexpr std::uint64_t SmallestParameter = 2 + 1;
+// The permission bits that a file-creation mask may hold.
+constexpr std::uint16_t PermissionBits = 0777;
 
 VarType readVarType(ArchiveReader& archive)
 {
@@ -171,6 +173,28 @@ ExceptionInfo readExceptionInfo(ArchiveReader& archive)
     exception.code = archive.readInt32();
     exception.description = archive.readString();
     return exception;
+}
+
+std::string encodeHelloRequest(const std::string& directory, std::uint16_t creationMask)
+{
+    MessageWriter message(Request::Hello);
+    message.archive().writeUInt32(ProtocolVersion);
+    message.archive().writeString(directory);
+    message.archive().writeUInt16(creationMask);
+    return message.finish();
+}
+
+HelloRequest decodeHelloRequest(ArchiveReader& archive)
+{
+    HelloRequest hello;
+    hello.version = archive.readUInt32();
+    if (hello.version != ProtocolVersion)
+        return hello;
+    hello.directory = archive.readString();
+    hello.creationMask = archive.readUInt16();
+    if ((hello.creationMask & ~PermissionBits) != 0)
+        throw ArchiveException(ArchiveCause::BadIndex);
+    return hello;
 }
 
 std::string encodeInvokeRequest(ObjectId object, DispId member, std::uint16_t flags,

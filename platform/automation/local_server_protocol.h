@@ -23,7 +23,8 @@ class ArchiveReader;
 
 namespace morvane::automation::local_server {
 
-inline constexpr std::uint32_t ProtocolVersion = 1;
+// Version 2 added the client's file-creation mask to its Hello.
+inline constexpr std::uint32_t ProtocolVersion = 2;
 // No message may be longer: a larger length ends the connection.
 inline constexpr std::uint32_t MaximumMessageSize = std::uint32_t{64} << 20;
 inline constexpr std::uint64_t MaximumArgumentCount = 64;
@@ -31,7 +32,8 @@ inline constexpr std::size_t LengthPrefixSize = 4;
 
 enum class Request : std::uint8_t
 {
-    // The client's protocol version and current directory; answered.
+    // The client's protocol version, current directory and file-creation
+    // mask; answered.
     Hello = 1,
     // A new object of a class; answered with its identifier.
     Create = 2,
@@ -51,6 +53,15 @@ struct WireArgument
 {
     Variant value;
     bool byReference = false;
+};
+
+// How a client introduces itself: the server runs the client's calls in its
+// current directory and creates files with its file-creation mask (umask).
+struct HelloRequest
+{
+    std::uint32_t version = 0;
+    std::string directory;
+    std::uint16_t creationMask = 0;
 };
 
 struct InvokeRequest
@@ -108,6 +119,11 @@ void writeMemberInfo(framework::ArchiveWriter& archive, const MemberInfo& info);
 MemberInfo readMemberInfo(framework::ArchiveReader& archive);
 void writeExceptionInfo(framework::ArchiveWriter& archive, const ExceptionInfo& exception);
 ExceptionInfo readExceptionInfo(framework::ArchiveReader& archive);
+
+std::string encodeHelloRequest(const std::string& directory, std::uint16_t creationMask);
+// Reads the fields after the request byte. A Hello of another version is read
+// no further than its version; a mask with bits beyond 0777 fails the decoding.
+HelloRequest decodeHelloRequest(framework::ArchiveReader& archive);
 
 std::string encodeInvokeRequest(ObjectId object, DispId member, std::uint16_t flags,
                                 std::span<const Variant> arguments);

@@ -3,6 +3,7 @@
 #include "automation/local_server_protocol.h"
 #include "automation/local_server_socket.h"
 #include "framework/archive_stream.h"
+#include "framework/file_creation_mask.h"
 #include "framework/process_start.h"
 
 #include <atomic>
@@ -240,10 +241,8 @@ std::shared_ptr<Connection> openConnection(const std::string& socket)
     if (descriptor < 0)
         return nullptr;
     auto connection = std::make_shared<Connection>(descriptor);
-    MessageWriter hello(Request::Hello);
-    hello.archive().writeUInt32(ProtocolVersion);
-    hello.archive().writeString(currentDirectory());
-    const std::optional<std::string> reply = connection->request(hello.finish());
+    const std::optional<std::string> reply = connection->request(encodeHelloRequest(
+        currentDirectory(), static_cast<std::uint16_t>(framework::fileCreationMask())));
     if (!reply)
         return nullptr;
     try {

@@ -1,6 +1,7 @@
 #include "framework/file.h"
 
 #include "framework/file_exception.h"
+#include "framework/shown_file_name.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -47,9 +48,9 @@ File File::open(const std::string& path, OpenMode mode)
         descriptor = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        throwFileException(errno, path);
+        throwFileException(errno, shownFileName(path));
     }
-    return File(descriptor, path);
+    return File(descriptor, shownFileName(path));
 }
 
 File File::adopt(int descriptor, std::string path)

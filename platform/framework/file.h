@@ -33,6 +33,7 @@ public:
 
     // A closed file.
     File() = default;
+    // Failures name the file as the user knows it (framework/shown_file_name.h).
     static File open(const std::string& path, OpenMode mode);
     // Takes over an open descriptor; failures will name path.
     static File adopt(int descriptor, std::string path);

@@ -35,7 +35,8 @@ public:
     const std::string& target() const { return m_target; }
     // The scratch file, open for reading and writing.
     File& file() { return m_scratch.file(); }
-    // A path that opens it, for writers that open it by name.
+    // A path that opens it, for writers that open it by name; their failures
+    // name the target.
     const std::string& scratchPath() const { return m_scratch.path(); }
 
     // Makes the scratch file's content the target's. Usually the scratch

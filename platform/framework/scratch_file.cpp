@@ -14,15 +14,16 @@ namespace morvane::framework {
 namespace {
 
 // Every scratch file that has a name has this one, with six letters or
-// digits after it.
+// digits after it; no other name is ever taken for a scratch file.
 constexpr std::string_view kNamePrefix = ".morvane-save-";
+constexpr std::string_view kNameLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kNameRandomLength = 6;
 constexpr int kNameAttempts = 100;
 
 std::string freshName(const std::string& directory)
 {
-    constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[6] = {};
+    unsigned char random[kNameRandomLength] = {};
     // Fewer random bytes only make a clash likelier, which the callers'
     // exclusive creation catches.
     if (::getrandom(random, sizeof random, 0) < 0) {
@@ -30,7 +31,7 @@ std::string freshName(const std::string& directory)
     }
     std::string name = directory + '/' + std::string(kNamePrefix);
     for (const unsigned char byte : random) {
-        name += letters[byte % letters.size()];
+        name += kNameLetters[byte % kNameLetters.size()];
     }
     return name;
 }
@@ -39,6 +40,17 @@ void lockExclusively(int descriptor)
 {
     while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
     }
+}
+
+// A name that a save made, and not a user's file that merely begins like one.
+bool isScratchName(std::string_view name)
+{
+    if (!name.starts_with(kNamePrefix)) {
+        return false;
+    }
+    const std::string_view random = name.substr(kNamePrefix.size());
+    return random.size() == kNameRandomLength &&
+           random.find_first_not_of(kNameLetters) == std::string_view::npos;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -58,7 +70,7 @@ void removeAbandonedScratchFiles(const std::string& directory)
         return;
     }
     while (const dirent* entry = ::readdir(entries)) {
-        if (!std::string_view(entry->d_name).starts_with(kNamePrefix)) {
+        if (!isScratchName(entry->d_name)) {
             continue;
         }
         const std::string path = directory + '/' + entry->d_name;
@@ -143,6 +155,7 @@ int ScratchFile::openUnnamed(mode_t mode, const std::string& failureName)
     lockExclusively(descriptor);
     m_file = File::adopt(descriptor, failureName);
     m_path = path;
+    m_shownName.emplace(m_path, failureName);
     return 0;
 }
 
@@ -170,6 +183,7 @@ int ScratchFile::openNamed(mode_t mode, const std::string& failureName)
         m_file = File::adopt(descriptor, failureName);
         m_path = std::move(path);
         m_named = true;
+        m_shownName.emplace(m_path, failureName);
         return 0;
     }
     return EEXIST;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "framework/file.h"
+#include "framework/shown_file_name.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -29,7 +31,8 @@ public:
 
     // Open for reading and writing.
     File& file() { return m_file; }
-    // A path that opens the same file, for writers that open it by name.
+    // A path that opens the same file, for writers that open it by name;
+    // failures of a file opened there name failureName too.
     const std::string& path() const { return m_path; }
 
     // Gives the complete scratch file the name target, in the same
@@ -45,6 +48,7 @@ private:
     std::string m_path;
     // The scratch file has a name of its own to remove.
     bool m_named = false;
+    std::optional<ShownFileName> m_shownName;
 };
 
 } // namespace morvane::framework

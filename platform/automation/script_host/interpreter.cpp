@@ -22,9 +22,10 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
-automation::HResult createRegisteredObject(std::string_view progId, Ref<Dispatch>& object)
+automation::HResult createRegisteredObject(std::string_view progId, Ref<Dispatch>& object,
+                                           std::string& failure)
 {
-    return automation::createObject(progId, object);
+    return automation::createObject(progId, object, automation::Registry(), &failure);
 }
 
 Interpreter::Interpreter(std::ostream& output, std::ostream& errors, ObjectFactory createObject)
@@ -170,8 +171,9 @@ Ref<Dispatch> Interpreter::createObject(const Expression& progId)
 {
     const std::string name = textOf(evaluate(progId));
     Ref<Dispatch> object;
-    if (!automation::succeeded(createObject_(name, object)) || !object)
-        throw ScriptError::cannotCreateObject();
+    std::string failure;
+    if (!automation::succeeded(createObject_(name, object, failure)) || !object)
+        throw ScriptError::cannotCreateObject(name, failure);
     return object;
 }
 

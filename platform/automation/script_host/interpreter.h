@@ -8,18 +8,21 @@
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace morvane::script {
 
 // Makes the object that CreateObject names; a failed result, or success
-// without an object, makes CreateObject fail.
+// without an object, makes CreateObject fail, with `failure` saying why
+// where the factory knows.
 using ObjectFactory = std::function<automation::HResult(
-    std::string_view progId, automation::Ref<automation::Dispatch>& object)>;
+    std::string_view progId, automation::Ref<automation::Dispatch>& object, std::string& failure)>;
 
 // Creates objects through the registry, as automation::createObject does.
 automation::HResult createRegisteredObject(std::string_view progId,
-                                           automation::Ref<automation::Dispatch>& object);
+                                           automation::Ref<automation::Dispatch>& object,
+                                           std::string& failure);
 
 // Runs scripts against automation objects. Echo output and the lines of
 // failed statements ("error CODE: DESCRIPTION") go to `output`; a line that

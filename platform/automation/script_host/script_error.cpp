@@ -11,9 +11,13 @@ ScriptError ScriptError::typeMismatch()
     return {13, "Type mismatch"};
 }
 
-ScriptError ScriptError::cannotCreateObject()
+ScriptError ScriptError::cannotCreateObject(std::string_view progId, const std::string& cause)
 {
-    return {429, "ActiveX component can't create object"};
+    std::string description =
+        "ActiveX component can't create object: '" + std::string(progId) + "'";
+    if (!cause.empty())
+        description += ". " + cause;
+    return {429, description};
 }
 
 ScriptError ScriptError::objectRequired()

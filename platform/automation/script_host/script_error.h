@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace morvane::script {
 
@@ -20,7 +21,8 @@ public:
     }
 
     static ScriptError typeMismatch();
-    static ScriptError cannotCreateObject();
+    // Names the object and, when known, why it could not be created.
+    static ScriptError cannotCreateObject(std::string_view progId, const std::string& cause);
     static ScriptError objectRequired();
     static ScriptError objectVariableNotSet();
     static ScriptError memberNotSupported();

@@ -160,3 +160,39 @@ TEST(LocalServerProtocol, MalformedRequestsFailTheDecoding)
         EXPECT_THROW(decodeRequest(handMadeRequest(arguments)), framework::ArchiveException)
             << what;
 }
+
+// A client introduces itself with its directory and its file-creation mask;
+// a Hello of another version is read no further than its version, and a
+// mask that is no umask fails the decoding.
+TEST(LocalServerProtocol, HelloCarriesTheDirectoryAndTheFileCreationMask)
+{
+    const auto decodeHello = [](const std::string& message) {
+        EXPECT_EQ(message[LengthPrefixSize], static_cast<char>(Request::Hello));
+        framework::ArchiveReader archive{std::string_view(message).substr(LengthPrefixSize + 1)};
+        return decodeHelloRequest(archive);
+    };
+    const HelloRequest hello = decodeHello(encodeHelloRequest("/home/me/My Music", 077));
+    EXPECT_EQ(hello.version, ProtocolVersion);
+    EXPECT_EQ(hello.directory, "/home/me/My Music");
+    EXPECT_EQ(hello.creationMask, 077);
+    EXPECT_EQ(decodeHello(encodeHelloRequest("/", 0777)).creationMask, 0777);
+
+    const auto handMadeHello = [](std::uint32_t version, std::uint16_t mask) {
+        MessageWriter message(Request::Hello);
+        message.archive().writeUInt32(version);
+        message.archive().writeString("/");
+        message.archive().writeUInt16(mask);
+        return message.finish();
+    };
+    // A Hello of the first version, which had no mask.
+    MessageWriter olderHello(Request::Hello);
+    olderHello.archive().writeUInt32(1);
+    olderHello.archive().writeString("/");
+    EXPECT_EQ(decodeHello(olderHello.finish()).version, 1u);
+    MessageWriter maskless(Request::Hello);
+    maskless.archive().writeUInt32(ProtocolVersion);
+    maskless.archive().writeString("/");
+    EXPECT_THROW(decodeHello(maskless.finish()), framework::ArchiveException);
+    EXPECT_THROW(decodeHello(handMadeHello(ProtocolVersion, 01000)), framework::ArchiveException);
+    EXPECT_THROW(decodeHello(handMadeHello(ProtocolVersion, 0xFFFF)), framework::ArchiveException);
+}

@@ -128,5 +128,29 @@ TEST(FileSave, ScratchFilesDoNotOutliveTheirSave)
               (std::set<std::string>{"song.osc", ".morvane-save-Wr1tes"}));
 }
 
+// Only names of the very form a save gives its scratch files are taken for
+// abandoned ones: the prefix and six letters or digits, nothing more or less.
+TEST(FileSave, AFileThatOnlyBeginsLikeAScratchNameSurvivesASave)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("song.osc");
+    std::ofstream(path) << "old";
+    const std::set<std::string> lookAlikes{".morvane-save-my-notes.txt", ".morvane-save-",
+                                           ".morvane-save-k1LLe",        ".morvane-save-k1LLed7",
+                                           ".morvane-save-k1-Le",        ".morvane-save-k1LLe\xE9",
+                                           "morvane-save-k1LLed",        ".Morvane-save-k1LLed"};
+    for (const std::string& name : lookAlikes)
+        std::ofstream(directory.file(name)) << "the user's own";
+    std::ofstream(directory.file(".morvane-save-k1LLed")) << "half a score";
+
+    saveWholeFile(path, "new");
+
+    std::set<std::string> expected = lookAlikes;
+    expected.insert("song.osc");
+    EXPECT_EQ(directoryEntries(directory.path()), expected);
+    for (const std::string& name : lookAlikes)
+        EXPECT_EQ(wholeFileText(directory.file(name)), "the user's own") << name;
+}
+
 } // namespace
 } // namespace morvane::framework

@@ -1,4 +1,5 @@
 #include "framework/file.h"
+#include "framework/file_creation_mask.h"
 #include "framework/file_exception.h"
 #include "temporary_directory.h"
 
@@ -184,6 +185,17 @@ TEST_F(FileTest, MoveAssignmentClosesTheFileItReplaces)
     EXPECT_EQ(first.path(), directory.file("b"));
     ASSERT_NE(first.descriptor(), firstDescriptor);
     EXPECT_EQ(::fcntl(firstDescriptor, F_GETFD), -1) << "the replaced descriptor is still open";
+}
+
+TEST(FileCreationMask, IsTheProcesssUmaskWhichItLeavesAsItWas)
+{
+    const mode_t previousMask = ::umask(022);
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0777}}) {
+        ::umask(mask);
+        EXPECT_EQ(fileCreationMask(), mask) << std::oct << mask;
+        EXPECT_EQ(::umask(mask), mask) << std::oct << mask;
+    }
+    ::umask(previousMask);
 }
 
 } // namespace

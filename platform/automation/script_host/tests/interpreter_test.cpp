@@ -157,7 +157,7 @@ TEST_F(ScriptInterpreter, EachFailurePrintsItsErrorLineAndTheScriptGoesOn)
         {"s.Count(1) = 2", "error 450: Wrong number of arguments or invalid property assignment"},
         {"s.Item = \"x\"", "error 450: Wrong number of arguments or invalid property assignment"},
         {"Set t = CreateObject(\"Not.Registered\")",
-         "error 429: ActiveX component can't create object"},
+         "error 429: ActiveX component can't create object: 'Not.Registered'"},
         {"Echo missing.Name", "error 424: Object required"},
         {"s.Name = missing.Name", "error 424: Object required"},
         {"n = 1\nn.Name = \"x\"", "error 424: Object required"},
@@ -203,7 +203,7 @@ TEST_F(ScriptInterpreter, AFailedStatementHasNoEffect)
                                "Echo v, s.Divide(1, 2)\n"),
               "error 61704: Internal application error.\n"
               "error 61704: Internal application error.\n"
-              "error 429: ActiveX component can't create object\n"
+              "error 429: ActiveX component can't create object: 'Not.Registered'\n"
               "1 0.5\n");
 }
 

@@ -107,7 +107,7 @@ private:
 // other identifier, as an unregistered one would.
 inline ObjectFactory sampleFactory(std::shared_ptr<ReleaseLog> log)
 {
-    return [log](std::string_view progId, Ref<Dispatch>& object) {
+    return [log](std::string_view progId, Ref<Dispatch>& object, std::string&) {
         if (!equalsIgnoringCase(progId, "Test.Sample"))
             return hresult::InvalidClassString;
         object = Ref<Dispatch>::share(new Sample(log));

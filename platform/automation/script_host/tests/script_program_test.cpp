@@ -1,6 +1,9 @@
 #include "framework/tests/temporary_directory.h"
 
+#include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -62,10 +65,66 @@ TEST(ScriptProgram, RunsAScriptFileAgainstTheRegistry)
     // Every line ran, but two failed.
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "start 12\n"
-                          "error 429: ActiveX component can't create object\n"
-                          "error 424: Object required\n"
-                          "end\n");
+                          "error 429: ActiveX component can't create object: "
+                          "'Morvane.NotRegistered'. Creating it from the registry " +
+                              directory.file("registry") +
+                              " failed: Invalid class string.\n"
+                              "error 424: Object required\n"
+                              "end\n");
     EXPECT_EQ(run.errors, "");
+}
+
+// A failed CreateObject names the object, the file at fault and why: a
+// registry that cannot be read, one without the class, a library that does
+// not load, a server program that does not start.
+TEST(ScriptProgram, AFailedCreationSaysWhy)
+{
+    TemporaryDirectory directory;
+    const std::string registry = directory.file("registry");
+    const std::string clsid = "{6D0A3E21-5B7C-4F7E-9B1A-2C3D4E5F6A7B}";
+    const auto registered = [&](const std::string& kind, const std::string& server) {
+        return [=] {
+            writeFile(registry, "MORVANE.TEST\\CLSID\t" + clsid + "\nCLSID\\" + clsid + "\\" +
+                                    kind + "\t" + server + "\n");
+        };
+    };
+    const std::string library = directory.file("libnot-a-library.so");
+    writeFile(library, "not a library");
+    ::dlopen(library.c_str(), RTLD_NOW);
+    const std::string loaderText = ::dlerror();
+    const std::string program = directory.file("no-such-server");
+    const struct
+    {
+        const char* name;
+        std::function<void()> makeRegistry;
+        std::string cause;
+    } cases[] = {
+        {"a folder in the registry's place", [&] { std::filesystem::create_directory(registry); },
+         "The registry could not be read: Access to " + registry + " was denied."},
+        {"a registry larger than any",
+         [&] {
+             writeFile(registry, "");
+             std::filesystem::resize_file(registry, 2 * 1024 * 1024);
+         },
+         "The registry could not be read: " + registry +
+             " was not read: it is larger than 1 MiB, the most that a file of its kind holds."},
+        {"a registry without the class", [&] { writeFile(registry, ""); },
+         "Creating it from the registry " + registry + " failed: Invalid class string."},
+        {"a library that does not load", registered("InProcServer32", library),
+         library + " could not be loaded: " + loaderText},
+        {"a server program that does not start", registered("LocalServer32", program),
+         "Creating it through its server program " + program + " failed: Server execution failed."},
+    };
+    writeFile(directory.file("create.vbs"), "Set o = CreateObject(\"MORVANE.TEST\")\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(registry);
+        c.makeRegistry();
+        const ProgramRun run = runProgram(directory, "'" + directory.file("create.vbs") + "'");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "error 429: ActiveX component can't create object: 'MORVANE.TEST'. " +
+                                  c.cause + "\n");
+    }
 }
 
 TEST(ScriptProgram, ReadsStandardInputForADash)
