@@ -213,13 +213,15 @@ void ClassSound::writeAnalysisData() const
     framework::FileSave data(hetroFilename());
     framework::File& file = data.file();
     const std::vector<std::int16_t> frequencies = partialFrequencies(m_pitchStepCount);
+    const std::vector<double> factors =
+        partialAmplitudeFactors(frequencies, m_cells, m_timeStepCount);
     std::vector<std::int16_t> words;
     for (std::int32_t p = 1; p <= m_pitchStepCount; ++p) {
-        const std::int16_t frequency = frequencies[static_cast<std::size_t>(p - 1)];
+        const auto partial = static_cast<std::size_t>(p - 1);
         const std::span<const float> amplitudes(&m_cells[cellIndex(1, p)],
                                                 static_cast<std::size_t>(m_timeStepCount));
         words.clear();
-        appendPartial(words, amplitudes, amplitudeFactor(frequency), frequency);
+        appendPartial(words, amplitudes, factors[partial], frequencies[partial]);
         const std::string bytes = littleEndianBytes(words);
         file.write(bytes.data(), bytes.size());
     }

@@ -187,20 +187,22 @@ TEST_F(SoundRender, TheOnlyCountAtTheTopPitchSoundsAtTwentyMillionOverItsFrequen
     EXPECT_EQ(bytes.substr(0, 24), wordBytes({-1, 5, 0, 10, 0, 32767, -2, 5, 20, 10, 20, 32767}));
 }
 
-TEST_F(SoundRender, ALoudLowPartialIsClippedAndRendered)
+TEST_F(SoundRender, ALoudLowPartialIsLoweredIntoAWordKeepingItsShape)
 {
-    // One count normalises to 32767, which sounds at 20 Hz as about a
-    // million: far more than a word holds.
-    m_sound.setStepCounts(2, 1);
+    // Two counts normalise to 32767 and 16383.5, which sound at 20 Hz as
+    // about a million and half a million: far more than a word holds. The
+    // whole render is lowered instead of the loudest amplitudes clipped.
+    m_sound.setStepCounts(3, 1);
     m_sound.setDurationSeconds(0.2);
-    m_sound.setAmplitude(1, 1, 1.0);
+    m_sound.setAmplitude(1, 1, 2.0);
+    m_sound.setAmplitude(2, 1, 1.0);
 
     EXPECT_GT(m_sound.soundfileRender(), 32);
 
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(readBytes(file("fern.ads")),
-              wordBytes({-1, 5, 32767, 10, 0, 32767, -2, 5, 20, 10, 20, 32767}));
-    EXPECT_TRUE(std::filesystem::exists(file("fern.sco")));
+              wordBytes({-1, 5, 32767, 10, 16384, 15, 0, 32767, -2, 5, 20, 10, 20, 15, 20, 32767}));
+    EXPECT_EQ(m_sound.amplitude(1, 1), 32767.0) << "the grid keeps its normalised values";
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
 }
 
