@@ -79,7 +79,8 @@ void renderImage(const char* name, const std::string& directory, std::int32_t fi
         std::printf("%-34s files not written\n", name);
         return;
     }
-    glimvarn::startAdditiveRender(base, "Glimvarn", nullptr);
+    const framework::CsoundRender render = glimvarn::additiveRender(base, "Glimvarn");
+    glimvarn::startAdditiveRender(render, framework::claimRender(render), nullptr);
     report(name, base + ".wav");
 }
 

@@ -193,17 +193,26 @@ std::int32_t ClassSound::writeFilesAndStartCsound()
                         "not been saved yet.");
     }
     requireRenderableTimeStepCount(m_timeStepCount);
+    const framework::CsoundRender render{.arguments = {"CSound", "-WHRo",
+                                                       framework::fileArgument(soundFilename()),
+                                                       framework::fileArgument(orchestraFilename()),
+                                                       framework::fileArgument(scoreFilename())},
+                                         .scoreFile = scoreFilename(),
+                                         .soundFile = soundFilename(),
+                                         .messageCaption = std::string(kApplicationTitle),
+                                         .fixedLoudness = true};
+    // A render still running on the sound file reads these files: a refused
+    // render leaves them alone.
+    framework::RenderClaim claim = framework::claimRender(render);
+    if (claim.refused()) {
+        return 0;
+    }
     writeAnalysisData();
     framework::saveWholeFile(orchestraFilename(),
                              additiveOrchestraText(m_timeStepCount, hetroFilename()));
     framework::saveWholeFile(scoreFilename(), additiveScoreText(m_durationSeconds));
-    const framework::CsoundRenderStart start = framework::startCsoundRender(
-        {.arguments = {"CSound", "-WHRo", framework::fileArgument(soundFilename()),
-                       framework::fileArgument(orchestraFilename()),
-                       framework::fileArgument(scoreFilename())},
-         .scoreFile = scoreFilename(),
-         .soundFile = soundFilename(),
-         .messageCaption = std::string(kApplicationTitle)});
+    const framework::CsoundRenderStart start =
+        framework::startCsoundRender(render, std::move(claim));
     // A refused render has told the user why; there is nothing more to report.
     return start.reported ? 0 : requireStarted(start.result);
 }

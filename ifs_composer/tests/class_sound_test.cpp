@@ -1,5 +1,6 @@
 #include "framework/process_start.h"
 #include "framework/render_lock.h"
+#include "framework/tests/untouched_files.h"
 #include "ifs_composer/model/class_sound.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "vesk_test_support.h"
@@ -148,6 +149,7 @@ TEST_F(SoundRender, AnEmptyGridWritesSilenceAndStartsCsound)
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSound", "-WHRo", file("fern.wav"),
                                                         file("fern.orc"), file("fern.sco")}));
+    EXPECT_TRUE(starts[0].fixedLoudness) << "no loudness for the user to lower";
     const auto calls = m_ui.calls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front().kind, UiCallKind::BeginWaitCursor);
@@ -290,18 +292,30 @@ TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
 }
 
-TEST_F(SoundRender, ARefusedRenderIsToldOnceAndGivesZero)
+// A render that a running render of the same sound file refuses leaves
+// that render's files as they are: Csound reads them as it goes.
+TEST_F(SoundRender, ARefusedRenderIsToldOnceGivesZeroAndWritesNothing)
 {
     m_sound.setStepCounts(2, 2);
     m_sound.setDurationSeconds(0.2);
+    m_sound.setAmplitude(1, 1, 1.0);
+    ASSERT_GT(m_sound.soundfileRender(), 32);
+    const std::vector<std::string> inputs = {file("fern.ads"), file("fern.orc"), file("fern.sco")};
+    const auto before = framework::test_support::agedFileStates(inputs);
     const framework::RenderLock runningRender = framework::RenderLock::take(file("fern.wav"));
     ASSERT_FALSE(runningRender.busy());
+    m_ui.clearCalls();
 
+    m_sound.setStepCounts(3, 2);
+    m_sound.setAmplitude(1, 2, 1.0);
+    m_sound.setDurationSeconds(0.3);
     EXPECT_EQ(m_sound.soundfileRender(), 0);
+
     const std::vector<std::string> shown = messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("still being written"), std::string::npos) << shown[0];
     EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
+    EXPECT_EQ(framework::test_support::fileStates(inputs), before);
 }
 
 TEST_F(SoundRender, PlayOpensTheSoundFileWithTheDesktopsProgram)
