@@ -371,6 +371,12 @@ void CTranslatorDlg::translateToAdditiveSynthesis()
 
     const std::string base = m_outputPath;
     runWithButtonsDisabled([&] {
+        const framework::CsoundRender render = additiveRender(base, ApplicationTitle);
+        // A render still running on the sound file reads these files: a
+        // refused render leaves them alone.
+        framework::RenderClaim claim = framework::claimRender(render);
+        if (claim.refused())
+            return;
         const AdditiveFailure failure = writeAdditiveSynthesis(
             bitmap.pixels(), base, m_duration, [this](std::int32_t partialsWritten) {
                 m_columnsTranslated = partialsWritten;
@@ -381,7 +387,7 @@ void CTranslatorDlg::translateToAdditiveSynthesis()
             tell(additiveFailureText(failure));
             return;
         }
-        startAdditiveRender(base, ApplicationTitle, m_pump.pause);
+        startAdditiveRender(render, std::move(claim), m_pump.pause);
     });
 }
 

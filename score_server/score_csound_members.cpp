@@ -1,6 +1,7 @@
 #include "application_title.h"
 #include "framework/csound_render.h"
 #include "framework/file_exception.h"
+#include "framework/process_start.h"
 #include "framework/ui_services.h"
 #include "model/csound_command.h"
 #include "model/csound_orchestra_text.h"
@@ -57,16 +58,21 @@ std::int32_t CScore::outputSoundfileMix()
 {
     const std::string orchestraFile = orchestraFilename();
     const std::string scoreFile = scoreFilename();
+    const framework::CsoundRender render{.arguments =
+                                             csoundArguments(m_data, orchestraFile, scoreFile),
+                                         .scoreFile = scoreFile,
+                                         .soundFile = m_data.outputSoundFilename,
+                                         .messageCaption = ApplicationTitle};
+    // A render still running on the sound file reads these texts: a refused
+    // render leaves them alone.
+    framework::RenderClaim claim = framework::claimRender(render);
+    if (claim.refused())
+        return framework::StartBadFormat;
     if (const std::int32_t result = exportScore(scoreFile); result != 0)
         return result;
     if (const std::int32_t result = exportArrangement(orchestraFile); result != 0)
         return result;
-    return framework::startCsoundRender(
-               {.arguments = csoundArguments(m_data, orchestraFile, scoreFile),
-                .scoreFile = scoreFile,
-                .soundFile = m_data.outputSoundFilename,
-                .messageCaption = ApplicationTitle})
-        .result;
+    return framework::startCsoundRender(render, std::move(claim)).result;
 }
 
 std::int32_t CScore::importScore(std::string path)

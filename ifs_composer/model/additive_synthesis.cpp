@@ -24,8 +24,8 @@ std::int16_t timeWord(std::size_t step)
     return static_cast<std::int16_t>(kMillisecondsPerTimeStep * static_cast<std::int32_t>(step));
 }
 
-// A loud low partial can pass what a word holds: it is clipped there, as a
-// recording clips, instead of stopping the render.
+// The partials' factors keep every amplitude within a word; one that is
+// not a number plays as 0.
 std::int16_t amplitudeWord(double value)
 {
     const double rounded = roundHalfEven(value);
@@ -53,6 +53,28 @@ std::vector<std::int16_t> partialFrequencies(std::int32_t pitchStepCount)
 double amplitudeFactor(std::int16_t frequency)
 {
     return kHighestFrequency / frequency / (kFullScale / 1000.0);
+}
+
+std::vector<double> partialAmplitudeFactors(std::span<const std::int16_t> frequencies,
+                                            std::span<const float> cells,
+                                            std::int32_t timeStepCount)
+{
+    const auto steps = static_cast<std::size_t>(timeStepCount);
+    std::vector<double> factors;
+    factors.reserve(frequencies.size());
+    framework::AdsynLoudness loudness(steps);
+    for (std::size_t p = 0; p < frequencies.size(); ++p) {
+        const double factor = amplitudeFactor(frequencies[p]);
+        const float* amplitudes = cells.data() + p * steps;
+        loudness.addPartial([&](std::size_t step) { return amplitudes[step] * factor; });
+        factors.push_back(factor);
+    }
+    // Words are rounded to the nearest.
+    const double fitting = loudness.fittingFactor(0.5);
+    for (double& factor : factors) {
+        factor *= fitting;
+    }
+    return factors;
 }
 
 void requireRenderableTimeStepCount(std::int64_t timeStepCount)

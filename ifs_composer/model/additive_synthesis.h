@@ -31,7 +31,7 @@ inline constexpr std::int32_t kMaximumTimeStepCount = 32767 / kMillisecondsPerTi
 void requireRenderableTimeStepCount(std::int64_t timeStepCount);
 
 // Appends the two tracks of one partial: amplitudes[j] · amplitudeFactor
-// (rounded half to even, clipped to the 16-bit range) at 5·(j + 1) ms, and
+// (rounded half to even, held to the 16-bit range) at 5·(j + 1) ms, and
 // the frequency at the same times. More amplitudes than
 // kMaximumTimeStepCount fail as requireRenderableTimeStepCount does, before
 // anything is appended.
@@ -41,6 +41,15 @@ void appendPartial(std::vector<std::int16_t>& words, std::span<const float> ampl
 // The amplitude factor of a partial, so that a grid normalised to 32767
 // gives amplitudes falling with frequency as 1/f.
 double amplitudeFactor(std::int16_t frequency);
+
+// The amplitude factor of each partial of the grid, whose cells lie pitch
+// step by pitch step, each from time step 1 to timeStepCount: the
+// amplitudeFactor of its frequency, all lowered alike where the weighted
+// grid would play louder than Csound's additive synthesis plays without
+// clipping, or pass what a word holds.
+std::vector<double> partialAmplitudeFactors(std::span<const std::int16_t> frequencies,
+                                            std::span<const float> cells,
+                                            std::int32_t timeStepCount);
 
 // The words as little-endian bytes.
 std::string littleEndianBytes(std::span<const std::int16_t> words);

@@ -193,17 +193,26 @@ std::int32_t ClassSound::writeFilesAndStartCsound()
                         "not been saved yet.");
     }
     requireRenderableTimeStepCount(m_timeStepCount);
+    const framework::CsoundRender render{.arguments = {"CSound", "-WHRo",
+                                                       framework::fileArgument(soundFilename()),
+                                                       framework::fileArgument(orchestraFilename()),
+                                                       framework::fileArgument(scoreFilename())},
+                                         .scoreFile = scoreFilename(),
+                                         .soundFile = soundFilename(),
+                                         .messageCaption = std::string(kApplicationTitle),
+                                         .fixedLoudness = true};
+    // A render still running on the sound file reads these files: a refused
+    // render leaves them alone.
+    framework::RenderClaim claim = framework::claimRender(render);
+    if (claim.refused()) {
+        return 0;
+    }
     writeAnalysisData();
     framework::saveWholeFile(orchestraFilename(),
                              additiveOrchestraText(m_timeStepCount, hetroFilename()));
     framework::saveWholeFile(scoreFilename(), additiveScoreText(m_durationSeconds));
-    const framework::CsoundRenderStart start = framework::startCsoundRender(
-        {.arguments = {"CSound", "-WHRo", framework::fileArgument(soundFilename()),
-                       framework::fileArgument(orchestraFilename()),
-                       framework::fileArgument(scoreFilename())},
-         .scoreFile = scoreFilename(),
-         .soundFile = soundFilename(),
-         .messageCaption = std::string(kApplicationTitle)});
+    const framework::CsoundRenderStart start =
+        framework::startCsoundRender(render, std::move(claim));
     // A refused render has told the user why; there is nothing more to report.
     return start.reported ? 0 : requireStarted(start.result);
 }
@@ -213,13 +222,15 @@ void ClassSound::writeAnalysisData() const
     framework::FileSave data(hetroFilename());
     framework::File& file = data.file();
     const std::vector<std::int16_t> frequencies = partialFrequencies(m_pitchStepCount);
+    const std::vector<double> factors =
+        partialAmplitudeFactors(frequencies, m_cells, m_timeStepCount);
     std::vector<std::int16_t> words;
     for (std::int32_t p = 1; p <= m_pitchStepCount; ++p) {
-        const std::int16_t frequency = frequencies[static_cast<std::size_t>(p - 1)];
+        const auto partial = static_cast<std::size_t>(p - 1);
         const std::span<const float> amplitudes(&m_cells[cellIndex(1, p)],
                                                 static_cast<std::size_t>(m_timeStepCount));
         words.clear();
-        appendPartial(words, amplitudes, amplitudeFactor(frequency), frequency);
+        appendPartial(words, amplitudes, factors[partial], frequencies[partial]);
         const std::string bytes = littleEndianBytes(words);
         file.write(bytes.data(), bytes.size());
     }

@@ -89,11 +89,13 @@ public:
 
     void clear();
 
-    // Normalises the grid, writes the analysis data, the orchestra and the
-    // score, and starts Csound on them; returns the start's result, or 0
-    // after a failure, which it reports. Music parameters that Csound cannot
-    // play are refused with a message that says what to change, before the
-    // grid or any file changes.
+    // Normalises the grid, writes the analysis data (lowered as a whole
+    // where it would play past full scale), the orchestra and the score, and
+    // starts Csound on them; returns the start's result, or 0 after a
+    // failure, which it reports. Music parameters that Csound cannot play are
+    // refused with a message that says what to change, before the grid or
+    // any file changes; a sound file that a running render still writes is
+    // refused before any file changes.
     std::int32_t soundfileRender();
     // Tells the user, and returns true, when Csound cannot play a render of
     // the current music parameters; a caller checks it before asking for

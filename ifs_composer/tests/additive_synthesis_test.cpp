@@ -30,7 +30,7 @@ TEST(AdditiveSynthesis, APartialIsAnAmplitudeTrackAndAFrequencyTrack)
                                                 440, 15, 440, 32767}));
 }
 
-TEST(AdditiveSynthesis, AmplitudesBeyondAWordAreClippedToIt)
+TEST(AdditiveSynthesis, AmplitudesBeyondAWordAreHeldToIt)
 {
     const struct
     {
@@ -71,6 +71,31 @@ TEST(AdditiveSynthesis, TheAmplitudeFactorFallsAsOneOverTheFrequency)
 {
     EXPECT_DOUBLE_EQ(amplitudeFactor(2000) * 32767.0, 10000.0);
     EXPECT_EQ(static_cast<int>(std::lround(amplitudeFactor(19732) * 32767.0)), 1014);
+}
+
+// The loudest that Csound's additive synthesis plays between two time steps
+// is the sum of each partial's larger amplitude at the two: the factors
+// keep it within 65532 after rounding, and lower every partial alike.
+TEST(AdditiveSynthesis, ThePartialsFactorsKeepTheGridFromClipping)
+{
+    const std::int16_t frequencies[] = {200, 200, 200, 200};
+    const double weight = amplitudeFactor(200);
+
+    // Partials out of step: each time step sums to 48828 when weighted, the
+    // two together to 97656.
+    const float outOfStep[] = {8000, 0, 8000, 0, 0, 8000, 0, 8000};
+    const std::vector<double> lowered = partialAmplitudeFactors(frequencies, outOfStep, 2);
+    const double expected = weight * (65530.0 / (4 * 8000 * weight));
+    for (const double factor : lowered)
+        EXPECT_DOUBLE_EQ(factor, expected);
+    std::vector<std::int16_t> words;
+    appendPartial(words, std::span(outOfStep, 2), lowered[0], 200);
+    // 65530 / 4 = 16382.5, rounded half to even.
+    EXPECT_EQ(words[2], 16382);
+
+    // A quieter grid keeps the 1/f weighting as it is.
+    const float quiet[] = {4000, 0, 4000, 0, 0, 4000, 0, 4000};
+    EXPECT_EQ(partialAmplitudeFactors(frequencies, quiet, 2), std::vector<double>(4, weight));
 }
 
 TEST(AdditiveSynthesis, WordsAreLittleEndian)

@@ -1,5 +1,6 @@
 #include "framework/process_start.h"
 #include "framework/render_lock.h"
+#include "framework/tests/untouched_files.h"
 #include "ifs_composer/model/class_sound.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "vesk_test_support.h"
@@ -148,6 +149,7 @@ TEST_F(SoundRender, AnEmptyGridWritesSilenceAndStartsCsound)
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSound", "-WHRo", file("fern.wav"),
                                                         file("fern.orc"), file("fern.sco")}));
+    EXPECT_TRUE(starts[0].fixedLoudness) << "no loudness for the user to lower";
     const auto calls = m_ui.calls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front().kind, UiCallKind::BeginWaitCursor);
@@ -187,20 +189,22 @@ TEST_F(SoundRender, TheOnlyCountAtTheTopPitchSoundsAtTwentyMillionOverItsFrequen
     EXPECT_EQ(bytes.substr(0, 24), wordBytes({-1, 5, 0, 10, 0, 32767, -2, 5, 20, 10, 20, 32767}));
 }
 
-TEST_F(SoundRender, ALoudLowPartialIsClippedAndRendered)
+TEST_F(SoundRender, ALoudLowPartialIsLoweredIntoAWordKeepingItsShape)
 {
-    // One count normalises to 32767, which sounds at 20 Hz as about a
-    // million: far more than a word holds.
-    m_sound.setStepCounts(2, 1);
+    // Two counts normalise to 32767 and 16383.5, which sound at 20 Hz as
+    // about a million and half a million: far more than a word holds. The
+    // whole render is lowered instead of the loudest amplitudes clipped.
+    m_sound.setStepCounts(3, 1);
     m_sound.setDurationSeconds(0.2);
-    m_sound.setAmplitude(1, 1, 1.0);
+    m_sound.setAmplitude(1, 1, 2.0);
+    m_sound.setAmplitude(2, 1, 1.0);
 
     EXPECT_GT(m_sound.soundfileRender(), 32);
 
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(readBytes(file("fern.ads")),
-              wordBytes({-1, 5, 32767, 10, 0, 32767, -2, 5, 20, 10, 20, 32767}));
-    EXPECT_TRUE(std::filesystem::exists(file("fern.sco")));
+              wordBytes({-1, 5, 32767, 10, 16384, 15, 0, 32767, -2, 5, 20, 10, 20, 15, 20, 32767}));
+    EXPECT_EQ(m_sound.amplitude(1, 1), 32767.0) << "the grid keeps its normalised values";
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
 }
 
@@ -288,18 +292,30 @@ TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
 }
 
-TEST_F(SoundRender, ARefusedRenderIsToldOnceAndGivesZero)
+// A render that a running render of the same sound file refuses leaves
+// that render's files as they are: Csound reads them as it goes.
+TEST_F(SoundRender, ARefusedRenderIsToldOnceGivesZeroAndWritesNothing)
 {
     m_sound.setStepCounts(2, 2);
     m_sound.setDurationSeconds(0.2);
+    m_sound.setAmplitude(1, 1, 1.0);
+    ASSERT_GT(m_sound.soundfileRender(), 32);
+    const std::vector<std::string> inputs = {file("fern.ads"), file("fern.orc"), file("fern.sco")};
+    const auto before = framework::test_support::agedFileStates(inputs);
     const framework::RenderLock runningRender = framework::RenderLock::take(file("fern.wav"));
     ASSERT_FALSE(runningRender.busy());
+    m_ui.clearCalls();
 
+    m_sound.setStepCounts(3, 2);
+    m_sound.setAmplitude(1, 2, 1.0);
+    m_sound.setDurationSeconds(0.3);
     EXPECT_EQ(m_sound.soundfileRender(), 0);
+
     const std::vector<std::string> shown = messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("still being written"), std::string::npos) << shown[0];
     EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
+    EXPECT_EQ(framework::test_support::fileStates(inputs), before);
 }
 
 TEST_F(SoundRender, PlayOpensTheSoundFileWithTheDesktopsProgram)

@@ -1,12 +1,15 @@
+#include "framework/adsyn_limits.h"
 #include "framework/csound_render.h"
+#include "framework/tests/rendered_sound.h"
+#include "ifs_composer/model/additive_synthesis.h"
 #include "ifs_composer/model/class_sound.h"
+#include "ifs_composer/model/class_vesk.h"
+#include "sierpinski_model.h"
 #include "vesk_test_support.h"
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <thread>
 
 namespace morvane::vesk {
 namespace {
@@ -24,59 +27,14 @@ public:
     }
 };
 
-std::uint32_t littleEndian32(const std::string& bytes, std::size_t offset)
+// Csound runs on its own; waits, within bounds, for it to end, and reads
+// the sound file it wrote.
+std::optional<std::vector<std::int16_t>> samplesOnceRendered(const std::string& soundFile)
 {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i]))
-                 << (8 * i);
-    }
-    return value;
-}
-
-// The 16-bit samples of a canonical WAV file whose header tells its sizes,
-// or nothing while the header is not complete.
-std::optional<std::vector<std::int16_t>> completeSamples(const std::string& path)
-{
-    const std::string bytes = test_support::readBytes(path);
-    constexpr std::size_t kHeaderSize = 44;
-    if (bytes.size() < kHeaderSize || bytes.compare(0, 4, "RIFF") != 0 ||
-        bytes.compare(8, 4, "WAVE") != 0 || littleEndian32(bytes, 4) != bytes.size() - 8) {
+    if (!framework::test_support::renderEnds(soundFile, 240s)) {
         return std::nullopt;
     }
-    const std::size_t data = bytes.find("data", 12);
-    if (data == std::string::npos || littleEndian32(bytes, data + 4) != bytes.size() - data - 8) {
-        return std::nullopt;
-    }
-    std::vector<std::int16_t> samples((bytes.size() - data - 8) / 2);
-    std::memcpy(samples.data(), bytes.data() + data + 8, samples.size() * 2);
-    return samples;
-}
-
-// Csound runs on its own; waits, within bounds, for the whole of a sound
-// file of the number of samples.
-std::optional<std::vector<std::int16_t>> samplesOnceWritten(const std::string& path,
-                                                            std::size_t count)
-{
-    std::optional<std::vector<std::int16_t>> samples;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        samples = completeSamples(path);
-        if (samples && samples->size() >= count) {
-            break;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return samples;
-}
-
-int peakOf(const std::vector<std::int16_t>& samples)
-{
-    int peak = 0;
-    for (const std::int16_t sample : samples) {
-        peak = std::max(peak, std::abs(static_cast<int>(sample)));
-    }
-    return peak;
+    return framework::test_support::waveSamples(soundFile);
 }
 
 TEST(RealRender, CsoundTurnsASmallGridIntoSound)
@@ -100,10 +58,10 @@ TEST(RealRender, CsoundTurnsASmallGridIntoSound)
 
     constexpr std::size_t kSamples = 22050;
     const std::optional<std::vector<std::int16_t>> samples =
-        samplesOnceWritten(directory.file("tone.wav"), kSamples);
+        samplesOnceRendered(directory.file("tone.wav"));
     ASSERT_TRUE(samples.has_value()) << "no complete tone.wav";
     EXPECT_EQ(samples->size(), kSamples);
-    EXPECT_GT(peakOf(*samples), 1000) << "the sound is silent";
+    EXPECT_GT(framework::test_support::soundLevel(*samples).peak, 1000) << "the sound is silent";
 }
 
 // Just inside each limit of Csound's additive synthesis the render sounds;
@@ -161,10 +119,49 @@ TEST(RealRender, EachLimitOfCsoundsAdditiveSynthesisSoundsJustInsideAndIsRefused
             continue;
         }
         ASSERT_GT(task, 32);
-        const auto samples = samplesOnceWritten(
-            directory.file(name + ".wav"), static_cast<std::size_t>(c.seconds * 44100.0 + 0.5));
+        const auto samples = samplesOnceRendered(directory.file(name + ".wav"));
         ASSERT_TRUE(samples.has_value()) << "no complete sound file";
-        EXPECT_GT(peakOf(*samples), 0) << "the sound is silent";
+        EXPECT_EQ(samples->size(), static_cast<std::size_t>(c.seconds * 44100.0 + 0.5));
+        EXPECT_GT(framework::test_support::soundLevel(*samples).peak, 0) << "the sound is silent";
+    }
+}
+
+// A Sierpinski model whose sound sits in its low partials sums far past
+// full scale when each partial is weighted by 1/f: the render is lowered
+// to play without clipping, and no further. With 50 pitch steps over the
+// longest duration that 2048 time steps move in, Csound's partials drift
+// most out of step between the time steps.
+TEST(RealRender, ASierpinskiModelRendersCleanAndNotFaint)
+{
+    const struct
+    {
+        std::int32_t pitchSteps;
+        double seconds;
+    } cases[] = {
+        {20, 20.0},
+        {50, framework::adsynLongestMovingDuration(2048.0 * kMillisecondsPerTimeStep,
+                                                   kOrchestraRates.controlRate)},
+    };
+    StartingUiServices ui;
+    const framework::ScopedUiServices installed(ui);
+    const test_support::TemporaryDirectory directory;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pitchSteps << " pitch steps, " << c.seconds << " s");
+        ClassVesk model([] { return std::uint64_t{20240530}; });
+        test_support::loadSierpinski(model);
+        model.setFilename(directory.file("sierpinski" + std::to_string(c.pitchSteps) + ".vsk"));
+        model.sound().setStepCounts(2048, c.pitchSteps);
+        model.sound().setDurationSeconds(c.seconds);
+        test_support::iterateSystem(model, 3000000);
+
+        ASSERT_GT(model.sound().soundfileRender(), 32);
+        const auto samples = samplesOnceRendered(model.sound().soundFilename());
+        ASSERT_TRUE(samples.has_value()) << "no complete sound file";
+        EXPECT_EQ(samples->size(), static_cast<std::size_t>(std::round(c.seconds * 44100.0)));
+        const framework::test_support::SoundLevel level =
+            framework::test_support::soundLevel(*samples);
+        EXPECT_EQ(level.clipped, 0u) << "samples at full scale; the peak is " << level.peak;
+        EXPECT_GE(level.peakFraction(), 0.1);
     }
 }
 

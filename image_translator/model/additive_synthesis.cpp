@@ -2,7 +2,6 @@
 
 #include "ads_encoder.h"
 #include "adsyn_texts.h"
-#include "framework/csound_render.h"
 #include "framework/file_exception.h"
 #include "framework/file_save.h"
 #include "framework/path_names.h"
@@ -89,15 +88,21 @@ AdditiveFailure writeAdditiveSynthesis(const ImagePixels& image, const std::stri
     return AdditiveFailure::None;
 }
 
-void startAdditiveRender(const std::string& base, const std::string& messageCaption,
+framework::CsoundRender additiveRender(const std::string& base, const std::string& messageCaption)
+{
+    return {.arguments = adsynCsoundCommand(base),
+            .scoreFile = base + ".sco",
+            .soundFile = base + ".wav",
+            .messageCaption = messageCaption,
+            .fixedLoudness = true};
+}
+
+void startAdditiveRender(const framework::CsoundRender& render, framework::RenderClaim claim,
                          const Pause& pause)
 {
     if (pause)
         pause(PauseBeforeRender);
-    framework::startCsoundRender({.arguments = adsynCsoundCommand(base),
-                                  .scoreFile = base + ".sco",
-                                  .soundFile = base + ".wav",
-                                  .messageCaption = messageCaption});
+    framework::startCsoundRender(render, std::move(claim));
 }
 
 } // namespace morvane::glimvarn

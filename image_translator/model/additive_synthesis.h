@@ -2,6 +2,7 @@
 // orchestra and a score that play it, rendered by Csound.
 #pragma once
 
+#include "framework/csound_render.h"
 #include "image_pixels.h"
 
 #include <chrono>
@@ -42,10 +43,14 @@ AdditiveFailure writeAdditiveSynthesis(const ImagePixels& image, const std::stri
 // Waits for the pause to pass.
 using Pause = std::function<void(std::chrono::milliseconds)>;
 
-// After a pause of one second, starts Csound on the three files, writing
-// base + ".wav", without waiting for it; the start's result is not looked at.
-// A refused render is told in a message box titled messageCaption.
-void startAdditiveRender(const std::string& base, const std::string& messageCaption,
+// The render of the three files that writes base + ".wav"; a refused render
+// is told in a message box titled messageCaption.
+framework::CsoundRender additiveRender(const std::string& base, const std::string& messageCaption);
+
+// After a pause of one second, starts Csound on the three files without
+// waiting for it; the start's result is not looked at. The claim on the
+// render's sound file was taken before the files were written.
+void startAdditiveRender(const framework::CsoundRender& render, framework::RenderClaim claim,
                          const Pause& pause);
 
 } // namespace morvane::glimvarn

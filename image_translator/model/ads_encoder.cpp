@@ -1,5 +1,7 @@
 #include "ads_encoder.h"
 
+#include "framework/adsyn_limits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -54,10 +56,16 @@ AdsEncoder::AdsEncoder(const ImagePixels& image)
         m_columnTimes.push_back(saturatedWord(x * m_millisecondsPerColumn));
 
     // The rows divide the frequencies from just above 20 kHz down to about
-    // 20 kHz / height in equal ratios.
+    // 20 kHz / height in equal ratios, each row's from the running value,
+    // not recomputed from the row number.
     const double height = image.height();
-    m_step = (std::log(TopFrequency) - std::log(TopFrequency / height)) / height;
-    m_exponent = std::log(TopFrequency) + m_step;
+    const double step = (std::log(TopFrequency) - std::log(TopFrequency / height)) / height;
+    double exponent = std::log(TopFrequency) + step;
+    m_rowFrequencies.reserve(static_cast<std::size_t>(image.height()));
+    for (std::int32_t y = 0; y < image.height(); ++y) {
+        m_rowFrequencies.push_back(saturatedWord(std::exp(exponent) + FrequencyTolerance));
+        exponent -= step;
+    }
 
     // Scaled so that the loudest column of the whole image sums to full
     // amplitude once each partial is weighted by 20 kHz over its frequency.
@@ -70,17 +78,29 @@ AdsEncoder::AdsEncoder(const ImagePixels& image)
         m_scale = LoudestAmplitude / static_cast<double>(maxSum);
     else
         m_scale = height *
-                  ((std::exp(m_step) - 1.0) * TopFrequency * std::exp(-m_step) * LoudestAmplitude) /
-                  ((std::exp(m_step * height) - 1.0) * TopFrequency) / static_cast<double>(maxSum);
+                  ((std::exp(step) - 1.0) * TopFrequency * std::exp(-step) * LoudestAmplitude) /
+                  ((std::exp(step * height) - 1.0) * TopFrequency) / static_cast<double>(maxSum);
+
+    // That sum holds for columns of one colour; where the light sits in the
+    // low rows, whose weights are the largest, the scale is lowered so that
+    // Csound plays the image without clipping. The words are truncated.
+    framework::AdsynLoudness loudness(static_cast<std::size_t>(image.width()));
+    for (std::int32_t y = 0; y < image.height(); ++y) {
+        const double ratio = TopFrequency / m_rowFrequencies[static_cast<std::size_t>(y)];
+        loudness.addPartial([&](std::size_t x) {
+            return colourValueOf(image.pixel(static_cast<std::int32_t>(x), y)) * m_scale * ratio;
+        });
+    }
+    m_scale *= loudness.fittingFactor(0.0);
 }
 
 void AdsEncoder::appendNextRecord(std::string& out)
 {
     if (finished())
         throw std::logic_error("every row of the image is already encoded");
-    const std::int16_t frequency = saturatedWord(std::exp(m_exponent) + FrequencyTolerance);
-    const double ratio = TopFrequency / frequency;
     const std::int32_t y = m_nextRow;
+    const std::int16_t frequency = m_rowFrequencies[static_cast<std::size_t>(y)];
+    const double ratio = TopFrequency / frequency;
 
     const std::size_t width = static_cast<std::size_t>(m_image.width());
     const std::size_t start = out.size();
@@ -104,9 +124,6 @@ void AdsEncoder::appendNextRecord(std::string& out)
         put(frequency);
     }
     put(EndMarker);
-
-    // The running value, not recomputed from the row number.
-    m_exponent -= m_step;
     ++m_nextRow;
 }
 

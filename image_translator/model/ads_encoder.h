@@ -4,7 +4,8 @@
 //   -1, then (time in ms, amplitude 0..32767) pairs, then 32767;
 //   -2, then (time in ms, frequency in Hz) pairs, then 32767.
 // A bitmap becomes one partial per row, the top row first and highest,
-// with one point per column; a pixel's amplitude follows its colour value.
+// with one point per column; a pixel's amplitude follows its colour value,
+// scaled so that Csound plays the image without clipping.
 #pragma once
 
 #include "image_pixels.h"
@@ -42,9 +43,8 @@ private:
     const ImagePixels& m_image;
     double m_millisecondsPerColumn;
     std::vector<std::int16_t> m_columnTimes;
-    // The logarithm of the running frequency and its step from row to row.
-    double m_step = 0.0;
-    double m_exponent = 0.0;
+    // The frequency of each row, the top row first.
+    std::vector<std::int16_t> m_rowFrequencies;
     double m_scale = 0.0;
     std::int32_t m_nextRow = 0;
 };

@@ -1,82 +1,35 @@
 #include "additive_limits.h"
 #include "additive_synthesis.h"
 #include "framework/program_names.h"
+#include "framework/tests/rendered_sound.h"
 #include "framework/tests/scoped_environment.h"
 #include "glimvarn_test_support.h"
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 
 using namespace morvane;
 using namespace morvane::glimvarn;
 using framework::test_support::ScopedEnvironment;
 using test_support::Canvas;
-using test_support::readFile;
 using test_support::rgb;
+using test_support::startRenderOf;
 using test_support::WorkingDirectory;
-namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t littleEndian(const std::string& bytes, std::size_t offset, std::size_t width)
+// The samples of the WAV file that Csound writes from base's files, once
+// that Csound has ended.
+std::optional<std::vector<std::int16_t>> samplesOnceRendered(const std::string& base)
 {
-    std::uint32_t value = 0;
-    for (std::size_t i = width; i-- > 0;)
-        value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
-    return value;
-}
-
-// The samples of a 16-bit WAV file whose header tells their size.
-std::optional<std::string> waveSamples(const std::string& bytes)
-{
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    if (!framework::test_support::renderEnds(base + ".wav", std::chrono::seconds(60)))
         return std::nullopt;
-    std::size_t chunk = 12;
-    while (chunk + 8 <= bytes.size()) {
-        const std::uint32_t size = littleEndian(bytes, chunk + 4, 4);
-        if (bytes.compare(chunk, 4, "data") == 0) {
-            if (chunk + 8 + size > bytes.size())
-                return std::nullopt;
-            return bytes.substr(chunk + 8, size);
-        }
-        chunk += 8 + size + size % 2;
-    }
-    return std::nullopt;
-}
-
-// Whether a process's command line names the file.
-bool processRunningWith(const std::string& file)
-{
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string commandLine = readFile((entry.path() / "cmdline").string());
-        std::size_t start = 0;
-        while (start < commandLine.size()) {
-            const std::size_t end = commandLine.find('\0', start);
-            if (commandLine.compare(start, end - start, file) == 0)
-                return true;
-            start = end == std::string::npos ? commandLine.size() : end + 1;
-        }
-    }
-    return false;
+    return framework::test_support::waveSamples(base + ".wav");
 }
 
 } // namespace
-
-// The samples of the WAV file that Csound writes from base's files, once
-// that Csound has ended.
-std::optional<std::string> samplesOnceRendered(const std::string& base)
-{
-    for (int attempt = 0; attempt < 3000; ++attempt) {
-        if (!processRunningWith(base + ".orc"))
-            return waveSamples(readFile(base + ".wav"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
-}
 
 // Csound 6 plays a bitmap that keeps within the limits of its additive
 // synthesis. Just inside each limit the image sounds; just outside it is
@@ -122,12 +75,47 @@ TEST(AdditiveRender, CsoundPlaysAnImageJustInsideEachLimitAndNoneOutside)
             canvas.bar(y, 0, c.width - 1, rgb(50, 100, 200));
         ASSERT_EQ(writeAdditiveSynthesis(canvas.pixels(), base, c.duration, nullptr),
                   AdditiveFailure::None);
-        startAdditiveRender(base, "Glimvarn", nullptr);
+        startRenderOf(base);
 
-        const std::optional<std::string> samples = samplesOnceRendered(base);
+        const auto samples = samplesOnceRendered(base);
         ASSERT_TRUE(samples) << "no complete WAV file";
-        const double expectedBytes = std::round(c.duration * 44100.0) * 2.0;
-        EXPECT_NEAR(static_cast<double>(samples->size()), expectedBytes, expectedBytes / 100.0);
-        EXPECT_NE(samples->find_first_not_of('\0'), std::string::npos) << "the render is silent";
+        const double expected = std::round(c.duration * 44100.0);
+        EXPECT_NEAR(static_cast<double>(samples->size()), expected, expected / 100.0);
+        EXPECT_GT(framework::test_support::soundLevel(*samples).peak, 0) << "the render is silent";
+    }
+}
+
+// A white image of 50 rows, the most Csound plays, and a bright one whose
+// light sits in its lowest rows, weighted most, play without clipping and
+// well above silence.
+TEST(AdditiveRender, BrightImagesPlayCleanAndNotFaint)
+{
+    if (framework::locateProgram("csound").failure != 0)
+        GTEST_SKIP() << "csound is not installed";
+    const ScopedEnvironment realCsound("MORVANE_CSOUND", std::nullopt);
+    const WorkingDirectory directory;
+    constexpr std::int32_t Width = 64;
+    constexpr std::int32_t Height = 50;
+    const struct
+    {
+        const char* name;
+        std::int32_t firstWhiteRow;
+    } cases[] = {{"white", 0}, {"lowest-rows", 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(Width, Height);
+        for (std::int32_t y = c.firstWhiteRow; y < Height; ++y)
+            canvas.bar(y, 0, Width - 1, rgb(255, 255, 255));
+        ASSERT_EQ(writeAdditiveSynthesis(canvas.pixels(), c.name, 1.0, nullptr),
+                  AdditiveFailure::None);
+        startRenderOf(c.name);
+
+        const auto samples = samplesOnceRendered(c.name);
+        ASSERT_TRUE(samples) << "no complete WAV file";
+        EXPECT_EQ(samples->size(), 44100u);
+        const framework::test_support::SoundLevel level =
+            framework::test_support::soundLevel(*samples);
+        EXPECT_EQ(level.clipped, 0u) << "samples at full scale; the peak is " << level.peak;
+        EXPECT_GE(level.peakFraction(), 0.1);
     }
 }

@@ -17,6 +17,7 @@ using framework::test_support::ScopedEnvironment;
 using test_support::Canvas;
 using test_support::readFile;
 using test_support::rgb;
+using test_support::startRenderOf;
 using test_support::WorkingDirectory;
 namespace fs = std::filesystem;
 
@@ -159,7 +160,7 @@ TEST(AdditiveOutput, CsoundStartsAfterASecondOnTheThreeFiles)
     framework::RecordingUiServices ui;
     const framework::ScopedUiServices installed(ui);
     std::vector<std::string> events;
-    startAdditiveRender("dir.v2/song", "Glimvarn", [&](std::chrono::milliseconds pause) {
+    startRenderOf("dir.v2/song", [&](std::chrono::milliseconds pause) {
         events.push_back("pause " + std::to_string(pause.count()));
         EXPECT_TRUE(ui.callsOf(framework::UiCallKind::StartCsound).empty());
     });
@@ -170,7 +171,7 @@ TEST(AdditiveOutput, CsoundStartsAfterASecondOnTheThreeFiles)
     EXPECT_EQ(events, std::vector<std::string>{"pause 1000"});
 
     // A name that begins with '-' cannot pass for an option.
-    startAdditiveRender("-song", "Glimvarn", nullptr);
+    startRenderOf("-song");
     EXPECT_EQ(ui.callsOf(framework::UiCallKind::StartCsound).at(1).argv,
               (std::vector<std::string>{"CSOUND.EXE", "-WHRo", "./-song.wav", "./-song.orc",
                                         "./-song.sco"}));
@@ -186,7 +187,7 @@ TEST(AdditiveOutput, CsoundIsFoundAsTheProgramNamedForIt)
     fs::permissions(fake, fs::perms::owner_all);
     const ScopedEnvironment csound("MORVANE_CSOUND", fake);
 
-    startAdditiveRender("song", "Glimvarn", nullptr);
+    startRenderOf("song");
     ASSERT_TRUE(waitFor([&] { return fs::exists(log); }));
     EXPECT_EQ(readFile(log), "-WHRo\nsong.wav\nsong.orc\nsong.sco\n");
 }

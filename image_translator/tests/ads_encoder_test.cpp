@@ -105,7 +105,7 @@ TEST(AdsEncoder, AnImageOneRowHighGivesItsLoudestPixelFullAmplitude)
     EXPECT_NEAR(r.amplitudes[1], 32767 * 128 / 255, 1);
 }
 
-TEST(AdsEncoder, ColumnSumsDoNotWrapAndAmplitudesSaturate)
+TEST(AdsEncoder, ColumnSumsDoNotWrapAndAnAmplitudePastAWordLowersTheWholeImage)
 {
     // 300 white rows sum to 300 * 16777215 in a column, past 32 bits. Worked
     // by hand: step = ln 300 / 300; the top row at 20383 Hz gets amplitude
@@ -119,11 +119,41 @@ TEST(AdsEncoder, ColumnSumsDoNotWrapAndAmplitudesSaturate)
     EXPECT_EQ(record(all, 1, 299).frequencies[0], 69);
     EXPECT_EQ(record(all, 1, 299).amplitudes[0], 598);
 
-    // A single white pixel at the bottom of 40 rows: 98526 by the formula,
-    // kept at the largest word instead of wrapping.
-    Canvas bottom(1, 40);
-    bottom.set(0, 39, rgb(255, 255, 255));
-    EXPECT_EQ(record(words(encode(bottom.pixels())), 1, 39).amplitudes[0], 32767);
+    // A white pixel at the bottom of 40 rows gets 98526 by the formula: the
+    // image is lowered until it is the largest word, and a grey pixel
+    // beside it keeps its share instead of being cut to the same word.
+    Canvas bottom(2, 40);
+    bottom.set(0, 39, rgb(255, 255, 255)).set(1, 39, rgb(128, 128, 128));
+    const Record lowest = record(words(encode(bottom.pixels())), 2, 39);
+    EXPECT_EQ(lowest.amplitudes[0], 32767);
+    EXPECT_NEAR(lowest.amplitudes[1], 32767.0 * 0x808080 / 0xFFFFFF, 1.0);
+}
+
+// Where the light sits in the low rows, whose weights are the largest, the
+// partials would sum past what Csound plays without clipping: the image is
+// lowered so that, between each two columns, the partials' larger words
+// add up to no more than 65532, and to little less.
+TEST(AdsEncoder, LightInTheLowestRowsIsLoweredBelowClipping)
+{
+    constexpr std::int32_t Width = 8;
+    constexpr std::int32_t Height = 50;
+    Canvas canvas(Width, Height);
+    for (std::int32_t y = 40; y < Height; ++y)
+        canvas.bar(y, 0, Width - 1, rgb(255, 255, 255));
+    canvas.set(3, 45, rgb(100, 100, 100));
+    const std::vector<std::int16_t> all = words(encode(canvas.pixels()));
+    std::int32_t loudest = 0;
+    for (std::int32_t x = 0; x + 1 < Width; ++x) {
+        std::int32_t sum = 0;
+        for (std::int32_t y = 0; y < Height; ++y) {
+            const Record r = record(all, Width, y);
+            sum += std::max(r.amplitudes[static_cast<std::size_t>(x)],
+                            r.amplitudes[static_cast<std::size_t>(x) + 1]);
+        }
+        loudest = std::max(loudest, sum);
+    }
+    EXPECT_LE(loudest, 65532);
+    EXPECT_GE(loudest, 65532 - Height);
 }
 
 TEST(AdsEncoder, WideImagesSpreadTheirTimesBelowTheEndMarker)

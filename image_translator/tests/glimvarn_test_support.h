@@ -1,8 +1,9 @@
 // Helpers shared by the Glimvarn tests: small bitmaps painted pixel by
 // pixel, a score stand-in that records the calls it receives, a working
-// directory of the test's own, and file contents.
+// directory of the test's own, file contents, and a render's start.
 #pragma once
 
+#include "additive_synthesis.h"
 #include "automation/interfaces.h"
 #include "framework/tests/hex_bytes.h"
 #include "framework/tests/temporary_directory.h"
@@ -21,6 +22,14 @@
 #include <vector>
 
 namespace morvane::glimvarn::test_support {
+
+// Claims the sound file of base's render and starts it, as the main
+// dialog's additive synthesis does once the files are written.
+inline void startRenderOf(const std::string& base, const Pause& pause = nullptr)
+{
+    const framework::CsoundRender render = additiveRender(base, "Glimvarn");
+    startAdditiveRender(render, framework::claimRender(render), pause);
+}
 
 inline std::uint32_t rgb(int red, int green, int blue)
 {

@@ -1,5 +1,7 @@
 #include "framework/installed_files.h"
 #include "framework/quit_request.h"
+#include "framework/render_lock.h"
+#include "framework/tests/untouched_files.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/application.h"
 #include "framework/widgets/modal_runner.h"
@@ -264,6 +266,7 @@ TEST_F(TranslatorDialog, AdditiveSynthesisWritesTheFilesAndStartsCsound)
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"CSOUND.EXE", "-WHRo", "song.wav",
                                                         "song.orc", "song.sco"}));
+    EXPECT_TRUE(starts[0].fixedLoudness) << "no loudness for the user to lower";
     EXPECT_TRUE(m_score->calls().empty());
 
     // An empty output path gives the program's own name.
@@ -271,6 +274,34 @@ TEST_F(TranslatorDialog, AdditiveSynthesisWritesTheFilesAndStartsCsound)
     click(Additive);
     EXPECT_EQ(text(Output), "Glimvarn");
     EXPECT_TRUE(fs::is_regular_file("Glimvarn.ads"));
+}
+
+// While Csound still renders song.wav it reads the three files: another
+// render of it is refused before it writes them.
+TEST_F(TranslatorDialog, ARenderRefusedWhileTheSoundFileIsRenderedWritesNothing)
+{
+    type(Output, "song.ads");
+    type(Duration, "0.5");
+    click(Additive);
+    ASSERT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);
+    const std::vector<std::string> files = {"song.ads", "song.orc", "song.sco"};
+    const auto before = framework::test_support::agedFileStates(files);
+    const framework::RenderLock runningRender = framework::RenderLock::take("song.wav");
+    ASSERT_FALSE(runningRender.busy());
+    m_ui.clearCalls();
+    m_pauses.clear();
+
+    QGuiApplication::clipboard()->setImage(Canvas(5, 4).image());
+    type(Duration, "0.25");
+    click(Additive);
+
+    const std::vector<std::string> shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("still being written"), std::string::npos) << shown[0];
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
+    EXPECT_TRUE(m_pauses.empty());
+    EXPECT_EQ(framework::test_support::fileStates(files), before);
+    EXPECT_TRUE(button(Additive)->isEnabled());
 }
 
 TEST_F(TranslatorDialog, AnImageCsoundCannotPlayIsRefusedBeforeAnythingIsWritten)

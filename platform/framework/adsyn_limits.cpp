@@ -89,4 +89,52 @@ double adsynShortestSoundingDuration(const AdsynRates& rates)
     return millionths / 1e6;
 }
 
+namespace {
+
+double playedMagnitude(double amplitude)
+{
+    return std::isnan(amplitude) ? 0.0 : std::fabs(amplitude);
+}
+
+} // namespace
+
+AdsynLoudness::AdsynLoudness(std::size_t pointCount)
+    : m_pointCount(pointCount), m_neighbourSums(pointCount > 1 ? pointCount - 1 : pointCount, 0.0)
+{
+}
+
+void AdsynLoudness::addPartial(const std::function<double(std::size_t point)>& amplitudeAt)
+{
+    ++m_partialCount;
+    if (m_pointCount == 0)
+        return;
+    double previous = playedMagnitude(amplitudeAt(0));
+    m_loudestWord = std::max(m_loudestWord, previous);
+    if (m_pointCount == 1) {
+        m_neighbourSums[0] += previous;
+        return;
+    }
+    for (std::size_t point = 1; point < m_pointCount; ++point) {
+        const double current = playedMagnitude(amplitudeAt(point));
+        m_loudestWord = std::max(m_loudestWord, current);
+        m_neighbourSums[point - 1] += std::max(previous, current);
+        previous = current;
+    }
+}
+
+double AdsynLoudness::fittingFactor(double wordRounding) const
+{
+    double factor = 1.0;
+    const double room =
+        std::max(AdsynLoudestWordSum - wordRounding * static_cast<double>(m_partialCount), 0.0);
+    const double loudestSum =
+        m_neighbourSums.empty() ? 0.0
+                                : *std::max_element(m_neighbourSums.begin(), m_neighbourSums.end());
+    if (loudestSum > room)
+        factor = room / loudestSum;
+    if (m_loudestWord * factor > AdsynLoudestWord)
+        factor = AdsynLoudestWord / m_loudestWord;
+    return factor;
+}
+
 } // namespace morvane::framework

@@ -28,16 +28,36 @@
 //   0, so the first sample is always 0: a note of fewer than two samples is
 //   silent, and one of zero or negative length writes none at all.
 //
+// - Loudness. adsyn plays an amplitude word a as a sine that peaks at a / 2
+//   in 16-bit samples (at Csound's default 0dbfs, 32768), and adds the
+//   partials up: two partials of 32767 at one frequency peak at 32767, full
+//   scale. Between two points a partial's amplitude moves from the one
+//   point's word to the other's, never past either, but in whole words per
+//   sample that each partial works out afresh as it goes, so the partials
+//   do not keep in step: 50 partials at one frequency whose words summed to
+//   60000 at every point peaked at 30438 (1.5 % above 30000) in 2 s, and 3
+//   such partials 7 % above. No render passed half the sum, over the
+//   partials, of the larger of each one's words at the two points around
+//   it, at speeds from 1100 samples per point to less than one.
+//
 // Nothing was found at the other ends: speeds up to 655300 (notes of a few
 // samples) and tracks of 40000 points (times repeating) sound.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace morvane::framework {
 
 inline constexpr std::int32_t AdsynMostPartials = 50;
 inline constexpr std::int32_t AdsynFewestPoints = 2;
+// The largest amplitude word.
+inline constexpr double AdsynLoudestWord = 32767.0;
+// The largest sum of amplitude words that adsyn plays below full scale:
+// its samples stay within -32766..32766.
+inline constexpr double AdsynLoudestWordSum = 65532.0;
 
 // The "sr" and "kr" lines of an orchestra.
 struct AdsynRates
@@ -89,5 +109,34 @@ std::int64_t adsynFewestMovingPoints(double millisecondsPerPoint, double duratio
 
 // The shortest duration, in whole millionths of a second, that sounds.
 double adsynShortestSoundingDuration(const AdsynRates& rates);
+
+// How loud adsyn plays partials whose amplitude tracks share the times of
+// their points, gathered partial by partial, and the factor that keeps
+// them within 16 bits and below full scale.
+class AdsynLoudness
+{
+public:
+    explicit AdsynLoudness(std::size_t pointCount);
+
+    // Adds a partial whose amplitude word, before rounding, is
+    // amplitudeAt(j) at point j; a negative amplitude plays as loud as its
+    // magnitude, and one that is not a number as 0.
+    void addPartial(const std::function<double(std::size_t point)>& amplitudeAt);
+
+    // The factor, at most 1, by which every amplitude is to be multiplied
+    // so that no word passes AdsynLoudestWord and no two neighbouring
+    // points play louder than AdsynLoudestWordSum, although each word may
+    // then still round up by wordRounding (0.5 for words rounded to the
+    // nearest, 0 for truncated ones).
+    double fittingFactor(double wordRounding) const;
+
+private:
+    std::size_t m_pointCount;
+    // For each point but the last, the sum over the partials of the larger
+    // magnitude at that point and the next; one point has a sum of its own.
+    std::vector<double> m_neighbourSums;
+    double m_loudestWord = 0.0;
+    std::int64_t m_partialCount = 0;
+};
 
 } // namespace morvane::framework

@@ -84,20 +84,27 @@ std::string renderWindowProgram()
 
 } // namespace
 
-CsoundRenderStart startCsoundRender(const CsoundRender& render)
+RenderClaim claimRender(const CsoundRender& render)
 {
+    std::string soundFile = csoundSoundFile(render.arguments, render.soundFile);
+    RenderLock lock = RenderLock::take(soundFile);
+    if (lock.busy()) {
+        callRenderWindow(soundFile);
+        refuse(render, SoundFileBusyText, soundFile);
+    }
+    return {std::move(soundFile), std::move(lock)};
+}
+
+CsoundRenderStart startCsoundRender(const CsoundRender& render, RenderClaim claim)
+{
+    if (claim.refused())
+        return {.result = StartBadFormat, .reported = true};
     if (!scoreFileHasNotes(render.scoreFile)) {
         return refuse(render, NothingToPlayText, render.scoreFile);
     }
     CsoundRender checked = render;
-    checked.soundFile = csoundSoundFile(render.arguments, render.soundFile);
-    // This process's hold ends on return; the started processes keep theirs.
-    const RenderLock lock = RenderLock::take(checked.soundFile);
-    if (lock.busy()) {
-        callRenderWindow(checked.soundFile);
-        return refuse(render, SoundFileBusyText, checked.soundFile);
-    }
-    const std::int32_t result = uiServices().startCsound(checked, lock.descriptor());
+    checked.soundFile = claim.m_soundFile;
+    const std::int32_t result = uiServices().startCsound(checked, claim.m_lock.descriptor());
     if (startSucceeded(result)) {
         return {.result = result, .reported = false};
     }
@@ -125,7 +132,8 @@ std::int32_t launchCsound(const CsoundRender& render, int lockDescriptor,
         const RenderWindowRequest request{.soundFile = render.soundFile,
                                           .lockDescriptor = lockDescriptor,
                                           .command = std::move(command),
-                                          .owner = owner};
+                                          .owner = owner,
+                                          .fixedLoudness = render.fixedLoudness};
         return startDetached(renderWindowArguments(window, request), options);
     }
     options.outputToStandardError = true;

@@ -1,10 +1,12 @@
 // Rendering with Csound: the one way every program starts Csound on a score.
 #pragma once
 
+#include "framework/render_lock.h"
 #include "framework/render_window_arguments.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane::framework {
@@ -22,6 +24,9 @@ struct CsoundRender
     std::string soundFile;
     // The title of the message box that tells why a render was refused.
     std::string messageCaption;
+    // Whether the program, not the user, sets how loud the render is: the
+    // render window then does not advise lowering the loudness.
+    bool fixedLoudness = false;
 };
 
 struct CsoundRenderStart
@@ -32,15 +37,46 @@ struct CsoundRenderStart
     bool reported = false;
 };
 
-// Starts the render through the UI services in force and returns at once,
-// without waiting for Csound. The render the services get names the file
-// Csound really writes (Csound's default name when the command names none,
-// in $SFDIR when that is set). Refused with a message box (which the
-// console services print on standard error) and StartBadFormat: a score
-// with nothing to play, and a sound file that a running render still writes
-// (whose window is asked to come forward). A Csound that cannot be started
-// is named in a message box too, with the start's result.
-CsoundRenderStart startCsoundRender(const CsoundRender& render);
+// A render's hold on the sound file it writes, taken before the render
+// writes its input files and handed to Csound when it starts. While one
+// render holds a sound file, another render of that file is refused before
+// it changes any file.
+class RenderClaim
+{
+public:
+    // Whether a running render still writes the sound file: this render is
+    // refused, the user has been told why, and the running render's window
+    // has been asked to come forward.
+    bool refused() const { return m_lock.busy(); }
+
+private:
+    friend RenderClaim claimRender(const CsoundRender& render);
+    friend CsoundRenderStart startCsoundRender(const CsoundRender& render, RenderClaim claim);
+
+    RenderClaim(std::string soundFile, RenderLock lock)
+        : m_soundFile(std::move(soundFile)), m_lock(std::move(lock))
+    {
+    }
+
+    // The file Csound really writes (see startCsoundRender).
+    std::string m_soundFile;
+    RenderLock m_lock;
+};
+
+// Claims the render's sound file; a file that a running render still writes
+// is refused with a message box (which the console services print on
+// standard error). Called before the render writes its input files.
+RenderClaim claimRender(const CsoundRender& render);
+
+// Starts the claimed render through the UI services in force and returns at
+// once, without waiting for Csound. The render the services get names the
+// file Csound really writes (Csound's default name when the command names
+// none, in $SFDIR when that is set). Refused with a message box and
+// StartBadFormat: a refused claim (told already), and a score with nothing
+// to play. A Csound that cannot be started is named in a message box too,
+// with the start's result. The claim ends on return; Csound's processes
+// keep the sound file until they end.
+CsoundRenderStart startCsoundRender(const CsoundRender& render, RenderClaim claim);
 
 // How the UI services start a render that the checks have let through. When
 // the user can see windows, a window program of ours beside the running

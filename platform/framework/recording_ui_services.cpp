@@ -124,6 +124,7 @@ std::int32_t RecordingUiServices::startCsound(const CsoundRender& render, int)
     call.kind = UiCallKind::StartCsound;
     call.argv = render.arguments;
     call.file = render.soundFile;
+    call.fixedLoudness = render.fixedLoudness;
     m_calls.push_back(std::move(call));
     return takeFront(m_startCsoundResults, kDefaultStartResult);
 }

@@ -36,6 +36,8 @@ struct RecordedUiCall
     std::string file;
     // The program and arguments of StartProgram, Csound's of StartCsound.
     std::vector<std::string> argv;
+    // Whether the program sets a StartCsound render's loudness.
+    bool fixedLoudness = false;
 };
 
 class RecordingUiServices : public UiServices

@@ -11,6 +11,8 @@ constexpr std::string_view LockDescriptorOption = "--lock-descriptor";
 constexpr std::string_view OwnerWindowOption = "--owner-window";
 constexpr std::string_view OwnerFrameOption = "--owner-frame";
 constexpr std::string_view IconOption = "--icon";
+// An option without a value.
+constexpr std::string_view FixedLoudnessOption = "--fixed-loudness";
 constexpr std::string_view EndOfOptions = "--";
 
 std::string frameText(const WindowFrame& frame)
@@ -95,6 +97,8 @@ std::vector<std::string> renderWindowArguments(const std::string& windowProgram,
         add(OwnerFrameOption, frameText(request.owner.frame));
     if (!request.owner.icon.empty())
         add(IconOption, request.owner.icon);
+    if (request.fixedLoudness)
+        arguments.emplace_back(FixedLoudnessOption);
     arguments.emplace_back(EndOfOptions);
     arguments.insert(arguments.end(), request.command.begin(), request.command.end());
     return arguments;
@@ -106,6 +110,11 @@ parseRenderWindowArguments(const std::vector<std::string>& arguments)
     RenderWindowRequest request;
     std::size_t next = 0;
     while (next < arguments.size() && arguments[next] != EndOfOptions) {
+        if (arguments[next] == FixedLoudnessOption) {
+            request.fixedLoudness = true;
+            ++next;
+            continue;
+        }
         if (next + 1 >= arguments.size() ||
             !takeOption(arguments[next], arguments[next + 1], request))
             return std::nullopt;

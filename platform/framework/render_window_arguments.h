@@ -1,7 +1,8 @@
 // The command line of the render window program, which runs one Csound
 // render in a window of its own:
 //   morvane-render [--sound-file FILE] [--lock-descriptor N] [--owner-window ID]
-//                  [--owner-frame X,Y,WIDTH,HEIGHT] [--icon NAME] -- PROGRAM [ARGUMENT...]
+//                  [--owner-frame X,Y,WIDTH,HEIGHT] [--icon NAME] [--fixed-loudness]
+//                  -- PROGRAM [ARGUMENT...]
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,8 @@ struct RenderWindowRequest
     // The program to run and its arguments.
     std::vector<std::string> command;
     RenderWindowOwner owner;
+    // Whether the program that renders, not the user, sets the loudness.
+    bool fixedLoudness = false;
 };
 
 // The whole argument vector, windowProgram first.

@@ -26,14 +26,14 @@ std::string causeText(const RenderEnd& end)
 
 // The end of the first sentence of a render that succeeded: what the
 // summary says is wrong with the sound, or only the full stop.
-std::string soundFault(const CsoundSummary& summary)
+std::string soundFault(const CsoundSummary& summary, bool fixedLoudness)
 {
     if (summary.silent())
         return ", but the sound file is silent: Csound's overall amplitude is 0 in every channel.";
     if (const std::uint64_t samples = summary.samplesOutOfRange(); samples > 0) {
         return ", but " + framework::formatInteger(static_cast<long long>(samples)) +
-               (samples == 1 ? " sample was" : " samples were") +
-               " out of range (clipped): lower the loudness.";
+               (samples == 1 ? " sample was" : " samples were") + " out of range (clipped)" +
+               (fixedLoudness ? "." : ": lower the loudness.");
     }
     return ".";
 }
@@ -46,7 +46,8 @@ std::string runningText(const std::string& soundFile)
 }
 
 std::string endText(const RenderEnd& end, const std::string& soundFile,
-                    std::optional<std::uint64_t> soundFileSize, const CsoundSummary& summary)
+                    std::optional<std::uint64_t> soundFileSize, const CsoundSummary& summary,
+                    bool fixedLoudness)
 {
     if (end.kind == RenderEnd::Kind::NotStarted)
         return "Csound could not be started: " + end.startError + ".";
@@ -54,7 +55,7 @@ std::string endText(const RenderEnd& end, const std::string& soundFile,
         return "Stopped. Csound " + causeText(end);
     if (!end.succeeded())
         return "The render failed: Csound " + causeText(end);
-    std::string text = "The render succeeded" + soundFault(summary);
+    std::string text = "The render succeeded" + soundFault(summary, fixedLoudness);
     if (!soundFile.empty() && soundFileSize) {
         text += " " + soundFile + " holds " +
                 framework::formatInteger(static_cast<long long>(*soundFileSize)) + " bytes.";

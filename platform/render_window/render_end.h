@@ -32,9 +32,11 @@ std::string runningText(const std::string& soundFile);
 
 // Says plainly whether the render succeeded: with the size of the sound
 // file when it did (when the file exists), and what Csound's summary tells
-// of the sound (silence, samples out of range); with the exit status or the
-// signal when it did not.
+// of the sound (silence, samples out of range, with the advice to lower the
+// loudness unless the program that renders sets it); with the exit status
+// or the signal when it did not.
 std::string endText(const RenderEnd& end, const std::string& soundFile,
-                    std::optional<std::uint64_t> soundFileSize, const CsoundSummary& summary);
+                    std::optional<std::uint64_t> soundFileSize, const CsoundSummary& summary,
+                    bool fixedLoudness);
 
 } // namespace morvane::render_window

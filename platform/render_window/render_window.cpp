@@ -3,6 +3,7 @@
 #include "framework/render_lock.h"
 #include "framework/widgets/latin1.h"
 #include "framework/widgets/program_icon.h"
+#include "status_label.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -97,10 +97,8 @@ RenderWindow::RenderWindow(framework::RenderWindowRequest request, QWidget* pare
     m_output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    m_status = new QLabel(this);
-    m_status->setWordWrap(true);
+    m_status = new StatusLabel(this);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setTextFormat(Qt::PlainText);
     QFont statusFont = m_status->font();
     statusFont.setBold(true);
     m_status->setFont(statusFont);
@@ -217,7 +215,7 @@ QString RenderWindow::outputText() const
 
 QString RenderWindow::statusText() const
 {
-    return m_status->text();
+    return m_status->status();
 }
 
 void RenderWindow::stop()
@@ -252,26 +250,17 @@ void RenderWindow::showEnd(const RenderEnd& end)
 {
     stopListening();
     m_summary.takeLine(m_console.currentLine());
-    showStatus(endText(end, m_fullSoundFile, fileSize(m_request.soundFile), m_summary));
+    showStatus(endText(end, m_fullSoundFile, fileSize(m_request.soundFile), m_summary,
+                       m_request.fixedLoudness));
     m_stopButton->setEnabled(false);
     m_closeButton->setFocus();
     if (m_closed)
         emit finished();
 }
 
-// The window keeps room for the longest word of the status (a path, most
-// often), since a word is never broken and would be cut off.
 void RenderWindow::showStatus(const std::string& text)
 {
-    const QString status = framework::toQString(text);
-    const QFontMetrics metrics(m_status->font());
-    int longestWord = 0;
-    for (const QString& word : status.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
-    if (const QScreen* shown = screen())
-        longestWord = std::min(longestWord, shown->availableGeometry().width() * 9 / 10);
-    m_status->setMinimumWidth(longestWord);
-    m_status->setText(status);
+    m_status->setStatus(framework::toQString(text));
 }
 
 void RenderWindow::keyPressEvent(QKeyEvent* event)

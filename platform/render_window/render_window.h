@@ -10,13 +10,14 @@
 #include <QWidget>
 #include <memory>
 
-class QLabel;
 class QSocketNotifier;
 class QWindow;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace morvane::render_window {
+
+class StatusLabel;
 
 class RenderWindow : public QWidget
 {
@@ -75,7 +76,7 @@ private:
     int m_callListener = -1;
     QSocketNotifier* m_calls = nullptr;
     QPlainTextEdit* m_output = nullptr;
-    QLabel* m_status = nullptr;
+    StatusLabel* m_status = nullptr;
     QPushButton* m_stopButton = nullptr;
     QPushButton* m_closeButton = nullptr;
     bool m_closed = false;

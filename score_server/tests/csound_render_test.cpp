@@ -220,6 +220,7 @@ TEST_F(CsoundRender, WritesBothTextsThenStartsCsoundWithWholeFileNames)
     expected.insert(expected.end(), m_awkwardArguments.begin(), m_awkwardArguments.end());
     EXPECT_EQ(starts[0].argv, expected);
     EXPECT_EQ(starts[0].file, "out file.wav");
+    EXPECT_FALSE(starts[0].fixedLoudness) << "the user sets the score's loudness";
     EXPECT_EQ(readBytes("-my piece.sco"), "\r\ni  1 0 1 8 70 0\r\n");
     EXPECT_TRUE(readBytes("-my piece.orc").ends_with("instr 1\r\n; sine\r\nout 0\r\nendin\r\n"));
     const auto messages = ui.callsOf(UiCallKind::MessageBox);

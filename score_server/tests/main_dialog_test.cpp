@@ -1,5 +1,8 @@
+#include "framework/process_start.h"
+#include "framework/render_lock.h"
 #include "framework/tests/file_size_limit.h"
 #include "framework/tests/unprivileged_run.h"
+#include "framework/tests/untouched_files.h"
 #include "framework/widgets/modal_runner.h"
 #include "score_window_fixture.h"
 
@@ -375,6 +378,36 @@ TEST_F(ScoreWindowTest, RenderAsksFirstAndOnlyYesRenders)
     trigger(32797);
     EXPECT_EQ(recorder.callsOf(UiCallKind::StartCsound).size(), 1u);
     EXPECT_EQ(title(), TemplateCaption);
+}
+
+// While Csound still renders the sound file it reads the score and
+// orchestra texts: a second Render is refused before it writes them.
+TEST_F(ScoreWindowTest, ARenderRefusedWhileTheSoundFileIsRenderedWritesNothing)
+{
+    addNotes(*score);
+    score->setFilename("song.osc");
+    recorder.queueMessageBoxAnswer(IdYes);
+    trigger(32797);
+    ASSERT_EQ(recorder.callsOf(UiCallKind::StartCsound).size(), 1u);
+    const std::vector<std::string> texts = {"song.sco", "song.orc"};
+    const auto before = framework::test_support::agedFileStates(texts);
+    const framework::RenderLock runningRender = framework::RenderLock::take("song.wav");
+    ASSERT_FALSE(runningRender.busy());
+    recorder.clearCalls();
+
+    score->noteAdd(1, 7, 1, 8, 60, 0);
+    score->instrumentAdd("sine", "out 0", 0);
+    score->setArrangement(0, "sine");
+    recorder.queueMessageBoxAnswer(IdYes);
+    trigger(32797);
+
+    const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].text.find("still being written"), std::string::npos) << messages[1].text;
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::StartCsound).empty());
+    EXPECT_EQ(framework::test_support::fileStates(texts), before);
+    EXPECT_EQ(score->outputSoundfileMix(), framework::StartBadFormat) << "as automation sees it";
+    EXPECT_EQ(framework::test_support::fileStates(texts), before);
 }
 
 TEST_F(ScoreWindowTest, CommandsWithoutDialogsActAndRefreshAsMarked)

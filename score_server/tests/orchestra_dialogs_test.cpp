@@ -1,7 +1,9 @@
 #include "dialog_test_support.h"
 #include "framework/csound_render.h"
 #include "framework/program_names.h"
+#include "framework/render_lock.h"
 #include "framework/tests/scoped_environment.h"
+#include "framework/tests/untouched_files.h"
 #include "score_window_fixture.h"
 #include "window/dialog_commands.h"
 
@@ -290,6 +292,7 @@ TEST_F(InstrumentDialogTest, RenderWritesTheTestFilesAndStartsCsound)
     EXPECT_EQ(starts[0].argv,
               (std::vector<std::string>{"CSOUND.EXE", "-WRHo", "CSTest.wav", "-r", "44100", "-k",
                                         "4410", "CSTest.orc", "CSTest.sco"}));
+    EXPECT_FALSE(starts[0].fixedLoudness) << "the user sets the test score's loudness";
     // Cancel after Render keeps what Render stored.
     EXPECT_EQ(data.instruments[0].definition, "a1 oscili 2000, 220, 1\r\nout a1");
     std::vector<UiCallKind> kinds;
@@ -297,6 +300,36 @@ TEST_F(InstrumentDialogTest, RenderWritesTheTestFilesAndStartsCsound)
         kinds.push_back(call.kind);
     EXPECT_EQ(kinds, (std::vector<UiCallKind>{UiCallKind::BeginWaitCursor, UiCallKind::StartCsound,
                                               UiCallKind::EndWaitCursor}));
+}
+
+// While Csound still renders CSTest.wav it reads the test texts: another
+// test render is refused before it writes them.
+TEST_F(InstrumentDialogTest, ARenderRefusedWhileTheTestSoundIsRenderedWritesNothing)
+{
+    score->data().testScore = "i1 0 1";
+    runInstrumentDialog([](QDialog& instrument) {
+        click(instrument, Render);
+        click(instrument, Cancel);
+    });
+    ASSERT_EQ(recorder.callsOf(UiCallKind::StartCsound).size(), 1u);
+    const std::vector<std::string> texts = {"CSTest.orc", "CSTest.sco"};
+    const auto before = framework::test_support::agedFileStates(texts);
+    const framework::RenderLock runningRender = framework::RenderLock::take("CSTest.wav");
+    ASSERT_FALSE(runningRender.busy());
+    recorder.clearCalls();
+
+    score->data().testScore = "i1 0 2";
+    runInstrumentDialog([](QDialog& instrument) {
+        typeLines(instrument, Definition, "a1 oscili 500, 330, 1\nout a1");
+        click(instrument, Render);
+        click(instrument, Cancel);
+    });
+
+    const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("still being written"), std::string::npos) << messages[0].text;
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::StartCsound).empty());
+    EXPECT_EQ(framework::test_support::fileStates(texts), before);
 }
 
 TEST_F(InstrumentDialogTest, RenderEmptiesOldFilesAndSurvivesAZeroControlPeriod)

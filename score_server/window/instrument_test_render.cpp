@@ -54,6 +54,15 @@ std::vector<std::string> testRenderArguments(const ScoreData& score)
 void renderInstrumentTest(const ScoreData& score, std::string_view definition)
 {
     const framework::WaitCursor waitCursor;
+    const framework::CsoundRender render{.arguments = testRenderArguments(score),
+                                         .scoreFile = TestScoreFile,
+                                         .soundFile = TestSoundFile,
+                                         .messageCaption = ApplicationTitle};
+    // A test render still running reads these texts: a refused render
+    // leaves them alone.
+    framework::RenderClaim claim = framework::claimRender(render);
+    if (claim.refused())
+        return;
     try {
         framework::saveWholeFile(TestOrchestraFile, testOrchestraText(score, definition));
         framework::saveWholeFile(TestScoreFile, testScoreText(score));
@@ -61,10 +70,7 @@ void renderInstrumentTest(const ScoreData& score, std::string_view definition)
         reportFailure(failure);
         return;
     }
-    framework::startCsoundRender({.arguments = testRenderArguments(score),
-                                  .scoreFile = TestScoreFile,
-                                  .soundFile = TestSoundFile,
-                                  .messageCaption = ApplicationTitle});
+    framework::startCsoundRender(render, std::move(claim));
 }
 
 } // namespace morvane::palvero

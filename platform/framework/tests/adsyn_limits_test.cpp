@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace morvane::framework {
 namespace {
@@ -84,6 +85,50 @@ TEST(AdsynLimits, TheSettingsOfferedAreTheLastThatMove)
     EXPECT_EQ(adsynShortestSoundingDuration(Rates44100), 0.000035);
     EXPECT_EQ(adsynShortestSoundingDuration({.sampleRate = 44100.0, .controlRate = 4410.0}),
               0.000114);
+}
+
+// The factor leaves what adsyn plays below full scale alone and lowers the
+// rest just enough: the sum that counts between two points is that of each
+// partial's larger word there, and each word stays within 16 bits.
+TEST(AdsynLoudness, TheFactorLowersOnlyWhatWouldClip)
+{
+    using Tracks = std::vector<std::vector<double>>;
+    const struct
+    {
+        const char* what;
+        Tracks tracks;
+        double wordRounding;
+        double factor;
+    } cases[] = {
+        {"no partial", {}, 0.5, 1.0},
+        {"quiet partials", {{1000, 2000, 0}, {30000, 0, 30000}}, 0.5, 1.0},
+        {"the most that two neighbouring points play", {{32767, 0}, {0, 32765}}, 0.0, 1.0},
+        {"half a word of rounding for each partial",
+         {{32767, 0}, {0, 32765}},
+         0.5,
+         65531.0 / 65532.0},
+        // The points sum to 60000 and 30000; between them the three may play 90000.
+        {"partials out of step", {{30000, 0}, {0, 30000}, {30000, 0}}, 0.0, 65532.0 / 90000.0},
+        {"negative words as loud as their magnitude",
+         {{-30000, 0}, {0, 30000}, {30000, 0}},
+         0.0,
+         65532.0 / 90000.0},
+        {"words past the sum",
+         {{20000, 20000}, {20000, 20000}, {20000, 20000}, {20000, 20000}},
+         0.5,
+         65530.0 / 80000.0},
+        {"one word past 16 bits", {{1000, 1000000}}, 0.0, 32767.0 / 1000000.0},
+        {"not a number as silence", {{std::nan(""), 100}}, 0.0, 1.0},
+        {"one point", {{30000}, {30000}, {30000}}, 0.0, 65532.0 / 90000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t points = c.tracks.empty() ? 2 : c.tracks.front().size();
+        AdsynLoudness loudness(points);
+        for (const std::vector<double>& track : c.tracks)
+            loudness.addPartial([&](std::size_t point) { return track.at(point); });
+        EXPECT_DOUBLE_EQ(loudness.fittingFactor(c.wordRounding), c.factor);
+    }
 }
 
 } // namespace

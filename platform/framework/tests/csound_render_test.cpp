@@ -52,6 +52,12 @@ bool renderRunsOn(const std::string& soundFile)
     return RenderLock::take(soundFile).busy();
 }
 
+// Claims the render's sound file and starts it at once.
+CsoundRenderStart startRender(const CsoundRender& render)
+{
+    return startCsoundRender(render, claimRender(render));
+}
+
 // Records every call, and really starts the renders it is asked to start.
 class LaunchingUiServices : public RecordingUiServices
 {
@@ -184,8 +190,7 @@ TEST_F(CsoundRenderTest, ACsoundThatCannotBeStartedIsNamedInAMessage)
         SCOPED_TRACE(c.chosen.value_or("csound"));
         const ScopedEnvironment csound("MORVANE_CSOUND", c.chosen);
         m_ui.clearCalls();
-        const CsoundRenderStart start =
-            startCsoundRender(renderOf("i1 0 1\r\n", file("piece.wav")));
+        const CsoundRenderStart start = startRender(renderOf("i1 0 1\r\n", file("piece.wav")));
         EXPECT_EQ(start.result, c.result);
         EXPECT_TRUE(start.reported);
         const auto messages = m_ui.callsOf(UiCallKind::MessageBox);
@@ -208,7 +213,7 @@ TEST_F(CsoundRenderTest, AScoreWithoutNotesStartsNothingAndATwoNoteScoreStartsCs
                               ".tmp' '" + log + "'\n");
     const ScopedEnvironment csound("MORVANE_CSOUND", program);
 
-    const CsoundRenderStart empty = startCsoundRender(renderOf("\r\n", file("piece.wav")));
+    const CsoundRenderStart empty = startRender(renderOf("\r\n", file("piece.wav")));
     EXPECT_LT(empty.result, 32);
     EXPECT_TRUE(empty.reported);
     const auto messages = m_ui.callsOf(UiCallKind::MessageBox);
@@ -218,7 +223,7 @@ TEST_F(CsoundRenderTest, AScoreWithoutNotesStartsNothingAndATwoNoteScoreStartsCs
     EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
 
     const CsoundRender notes = renderOf("i1 0 1\r\ni1 1 1\r\n", file("piece.wav"));
-    const CsoundRenderStart started = startCsoundRender(notes);
+    const CsoundRenderStart started = startRender(notes);
     EXPECT_GT(started.result, 32);
     EXPECT_FALSE(started.reported);
     ASSERT_TRUE(waitFor([&] { return fs::exists(log); }));
@@ -238,7 +243,7 @@ TEST_F(CsoundRenderTest, ASecondRenderOfASoundFileStillWrittenIsRefusedUntilTheF
     const std::string sound = file("piece.wav");
     const CsoundRender render = renderOf("i1 0 1\r\n", sound);
 
-    ASSERT_GT(startCsoundRender(render).result, 32);
+    ASSERT_GT(startRender(render).result, 32);
     ASSERT_TRUE(waitFor([&] { return fs::exists(pidFile); }));
     const pid_t first = static_cast<pid_t>(std::stol(readBytes(pidFile)));
     fs::remove(pidFile);
@@ -250,7 +255,7 @@ TEST_F(CsoundRenderTest, ASecondRenderOfASoundFileStillWrittenIsRefusedUntilTheF
     EXPECT_EQ(listenForRenderCalls(sound), -1) << "one window listens for a file";
     CsoundRender again = render;
     again.soundFile = m_directory.path().string() + "/./piece.wav";
-    const CsoundRenderStart refused = startCsoundRender(again);
+    const CsoundRenderStart refused = startRender(again);
     EXPECT_LT(refused.result, 32);
     EXPECT_TRUE(refused.reported);
     const int call = ::accept4(window, nullptr, nullptr, SOCK_CLOEXEC);
@@ -265,9 +270,45 @@ TEST_F(CsoundRenderTest, ASecondRenderOfASoundFileStillWrittenIsRefusedUntilTheF
     // Killed, the first render lets go of the file.
     ::kill(first, SIGKILL);
     ASSERT_TRUE(waitFor([&] { return !renderRunsOn(sound); }));
-    ASSERT_GT(startCsoundRender(render).result, 32);
+    ASSERT_GT(startRender(render).result, 32);
     ASSERT_TRUE(waitFor([&] { return fs::exists(pidFile); }));
     ::kill(static_cast<pid_t>(std::stol(readBytes(pidFile))), SIGKILL);
+}
+
+// A render claims its sound file before it writes its input files and
+// keeps it until Csound starts: a second render is refused meanwhile, once,
+// and starting a refused claim starts nothing and tells nothing more.
+TEST_F(CsoundRenderTest, AClaimHoldsTheSoundFileFromBeforeTheFilesAreWrittenUntilCsoundStarts)
+{
+    const std::string program = file("slow csound");
+    const std::string pidFile = file("csound.pid");
+    writeProgram(program, "#!/bin/sh\necho $$ > '" + pidFile + ".tmp'\nmv '" + pidFile + ".tmp' '" +
+                              pidFile + "'\nexec sleep 120\n");
+    const ScopedEnvironment csound("MORVANE_CSOUND", program);
+    const std::string sound = file("piece.wav");
+    const CsoundRender render = renderOf("i1 0 1\r\n", sound);
+
+    RenderClaim first = claimRender(render);
+    EXPECT_FALSE(first.refused());
+    EXPECT_TRUE(m_ui.calls().empty());
+    RenderClaim second = claimRender(render);
+    EXPECT_TRUE(second.refused());
+    const auto messages = m_ui.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("still being written"), std::string::npos) << messages[0].text;
+
+    const CsoundRenderStart refused = startCsoundRender(render, std::move(second));
+    EXPECT_EQ(refused.result, StartBadFormat);
+    EXPECT_TRUE(refused.reported);
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::MessageBox).size(), 1u);
+    EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
+
+    // Csound keeps the file once started; the claim itself has ended.
+    ASSERT_GT(startCsoundRender(render, std::move(first)).result, 32);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(pidFile); }));
+    EXPECT_TRUE(renderRunsOn(sound));
+    ::kill(static_cast<pid_t>(std::stol(readBytes(pidFile))), SIGKILL);
+    EXPECT_TRUE(waitFor([&] { return !renderRunsOn(sound); }));
 }
 
 TEST_F(CsoundRenderTest, WithoutADisplayCsoundWritesItsMessagesOnStandardError)
@@ -289,7 +330,7 @@ TEST_F(CsoundRenderTest, WithoutADisplayCsoundWritesItsMessagesOnStandardError)
         ::dup2(errorFile, STDERR_FILENO);
         ::close(errorFile);
     }
-    const CsoundRenderStart started = startCsoundRender(render);
+    const CsoundRenderStart started = startRender(render);
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);
     ASSERT_GT(started.result, 32);

@@ -12,6 +12,7 @@ TEST(RenderWindowArguments, ReadBackWhatWasWritten)
     request.lockDescriptor = 7;
     request.command = {"/usr/bin/csound", "--", "-W", "piece.orc"};
     request.owner = {.window = 4194311, .frame = {-1280, 24, 1280, 976}, .icon = "vesk"};
+    request.fixedLoudness = true;
 
     const std::vector<std::string> arguments = renderWindowArguments("morvane-render", request);
     const auto read = parseRenderWindowArguments(
@@ -23,12 +24,14 @@ TEST(RenderWindowArguments, ReadBackWhatWasWritten)
     EXPECT_EQ(read->owner.window, request.owner.window);
     EXPECT_EQ(read->owner.frame, request.owner.frame);
     EXPECT_EQ(read->owner.icon, "vesk");
+    EXPECT_TRUE(read->fixedLoudness);
 
     // Without an owner nothing of it is written.
     RenderWindowRequest bare;
     bare.command = {"csound"};
     const std::vector<std::string> plain = renderWindowArguments("morvane-render", bare);
     EXPECT_EQ(plain, (std::vector<std::string>{"morvane-render", "--", "csound"}));
+    EXPECT_FALSE(parseRenderWindowArguments({"--", "csound"})->fixedLoudness);
 }
 
 TEST(RenderWindowArguments, RefuseWhatDoesNotFollowTheForm)
@@ -46,6 +49,8 @@ TEST(RenderWindowArguments, RefuseWhatDoesNotFollowTheForm)
         {"--owner-frame", "1,2,3,4,5", "--", "csound"},
         {"--owner-frame", "1,2,,4", "--", "csound"},
         {"--icon"},
+        {"--fixed-loudness"},
+        {"--fixed-loudness", "yes", "--", "csound"},
     };
     for (const auto& arguments : refused) {
         std::string shown;

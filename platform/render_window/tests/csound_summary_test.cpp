@@ -107,6 +107,7 @@ TEST(RenderEnd, ASucceededRenderSaysWhatIsWrongWithTheSound)
     {
         std::string_view output;
         std::string text;
+        bool fixedLoudness = false;
     } cases[] = {
         {StereoFine, "The render succeeded. /music/duet.wav holds 176444 bytes."},
         {StereoSilent, "The render succeeded, but the sound file is silent: Csound's overall "
@@ -116,18 +117,28 @@ TEST(RenderEnd, ASucceededRenderSaysWhatIsWrongWithTheSound)
         {"\t   overall samples out of range:    1    0\n",
          "The render succeeded, but 1 sample was out of range (clipped): lower the loudness. "
          "/music/duet.wav holds 176444 bytes."},
+        // The program that renders sets the loudness: there is none to lower.
+        {StereoClipped,
+         "The render succeeded, but 24040 samples were out of range (clipped). /music/duet.wav "
+         "holds 176444 bytes.",
+         true},
+        {StereoSilent,
+         "The render succeeded, but the sound file is silent: Csound's overall amplitude is 0 in "
+         "every channel. /music/duet.wav holds 176444 bytes.",
+         true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(endText(succeeded, file, 176444, summaryOf(c.output, 4096)), c.text);
+        EXPECT_EQ(endText(succeeded, file, 176444, summaryOf(c.output, 4096), c.fixedLoudness),
+                  c.text);
 
     // A failed or stopped render says only how it ended.
     RenderEnd failed;
     failed.code = 1;
-    EXPECT_EQ(endText(failed, file, 44, summaryOf(StereoSilent, 4096)),
+    EXPECT_EQ(endText(failed, file, 44, summaryOf(StereoSilent, 4096), false),
               "The render failed: Csound ended with exit status 1.");
     RenderEnd stopped;
     stopped.stopped = true;
-    EXPECT_EQ(endText(stopped, file, 44, summaryOf(StereoClipped, 4096)),
+    EXPECT_EQ(endText(stopped, file, 44, summaryOf(StereoClipped, 4096), false),
               "Stopped. Csound ended with exit status 0.");
 }
 

@@ -129,6 +129,34 @@ TEST_F(RenderWindowTest, SaysHowAFailedRenderEnded)
     }
 }
 
+// The last line names the sound file by its full path, which may be long:
+// it wraps at blanks only, whatever the window's width, and shows whole.
+TEST_F(RenderWindowTest, TheStatusWrapsAtBlanksAndKeepsThePathWhole)
+{
+    const fs::path folder = m_directory.path() / "my-music" / "projects-2024" / "first-duets";
+    fs::create_directories(folder);
+    const std::string sound = (folder / "duet-for-two-voices.wav").string();
+    auto window = windowOn("#!/bin/sh\nhead -c 1000 /dev/zero > \"$1\"\n", sound);
+    window->start();
+    ASSERT_TRUE(waitForEnd(*window));
+    const QLabel* status = window->findChild<QLabel*>();
+    ASSERT_NE(status, nullptr);
+
+    const int pathWidth = status->fontMetrics().horizontalAdvance(QString::fromStdString(sound));
+    for (const int width : {pathWidth / 2, pathWidth + 40, pathWidth * 3}) {
+        SCOPED_TRACE(width);
+        window->resize(width, window->height());
+        QTest::qWait(20);
+        const QStringList lines = status->text().split('\n');
+        EXPECT_EQ(lines.filter(QString::fromStdString(sound)).size(), 1)
+            << status->text().toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->contentsRect().width())
+                << line.toStdString();
+        EXPECT_EQ(status->text().replace('\n', ' '), window->statusText());
+    }
+}
+
 // Stop ends the render and whatever it started, also a program that
 // ignores the request to terminate.
 TEST_F(RenderWindowTest, StopEndsTheRenderAndEverythingItStarted)
