@@ -440,8 +440,9 @@ TEST_F(TranslatorDialog, ATemplateThatDoesNotLoadIsRefused)
         click(SelectTemplate);
         EXPECT_EQ(messages(), c.messages);
         const auto boxes = m_ui.callsOf(UiCallKind::MessageBox);
-        if (!boxes.empty())
+        if (!boxes.empty()) {
             EXPECT_EQ(boxes[0].icon, framework::MessageBoxIcon::Stop);
+        }
         EXPECT_EQ(text(Template), "/music/good.osc");
     }
     // The output "song.ads" reopens the score from the template that loaded.
