@@ -114,6 +114,11 @@ void CNote::appendPField(double value)
 
 void CNote::assignPFields(std::span<const double> source)
 {
+    if (!onHeap() && source.size() <= InlineCapacity) {
+        std::copy(source.begin(), source.end(), m_inline);
+        m_count = static_cast<std::uint32_t>(source.size());
+        return;
+    }
     resizePFields(0);
     resizePFields(source.size());
     std::copy(source.begin(), source.end(), values());
@@ -171,25 +176,32 @@ void CNote::setText(std::string_view text)
     std::array<double, InlineCapacity> first;
     std::size_t count = 0;
     std::size_t position = 0;
-    while (position < text.size()) {
+    while (true) {
         while (position < text.size() && isSeparator(text[position]))
             ++position;
-        std::size_t end = position;
-        while (end < text.size() && !isSeparator(text[end]))
-            ++end;
-        if (end > position) {
-            const double value =
-                framework::parseLeadingDouble(text.substr(position, end - position));
-            if (count < InlineCapacity) {
-                first[count] = value;
-            } else {
-                if (count == InlineCapacity)
-                    assignPFields(first);
-                appendPField(value);
-            }
-            ++count;
+        if (position == text.size())
+            break;
+        const std::string_view rest = text.substr(position);
+        double value = 0.0;
+        std::size_t length = 0;
+        // A token that is a short decimal all through, as nearly all are, is
+        // read in one go; any other takes the general conversion.
+        if (!framework::readShortDecimal(rest, value, length) ||
+            (length < rest.size() && !isSeparator(rest[length]))) {
+            length = 0;
+            while (length < rest.size() && !isSeparator(rest[length]))
+                ++length;
+            value = framework::parseLeadingDouble(rest.substr(0, length));
         }
-        position = end;
+        if (count < InlineCapacity) {
+            first[count] = value;
+        } else {
+            if (count == InlineCapacity)
+                assignPFields(first);
+            appendPField(value);
+        }
+        ++count;
+        position += length;
     }
     if (count <= InlineCapacity)
         assignPFields(std::span(first.data(), count));
