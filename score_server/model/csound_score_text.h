@@ -35,7 +35,7 @@ struct ScoreTextPieces
     // The most pieces: one for each core that the process may use.
     unsigned most = framework::usableCores();
     // The fewest bytes in a piece, so that a short text is read on one thread.
-    std::uint64_t smallest = 4 * framework::kMebibyte;
+    std::uint64_t smallest = framework::kMebibyte;
     // The buffer through which each piece is read.
     std::size_t buffer = 256 * 1024;
 };
