@@ -18,8 +18,9 @@ using framework::FileLines;
 using framework::FileStream;
 
 // The lines of the text that begin at a byte from `from` up to `to`, and
-// what becomes of them.
-struct Piece
+// what becomes of them. Each piece stands on cache lines of its own, since
+// its thread counts into it line by line.
+struct alignas(64) Piece
 {
     std::uint64_t from = 0;
     std::uint64_t to = 0;
