@@ -16,9 +16,19 @@ namespace {
 
 constexpr int PFieldDigits = 9;
 
+// The characters between the numbers of a note's text. The parse meets
+// every character of a score text, and a look-up in a table is quicker
+// than five comparisons.
+constexpr std::array<bool, 256> Separators = [] {
+    std::array<bool, 256> separators{};
+    for (const char c : {' ', '\t', '\n', '\r', 'i'})
+        separators[static_cast<unsigned char>(c)] = true;
+    return separators;
+}();
+
 bool isSeparator(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 'i';
+    return Separators[static_cast<unsigned char>(c)];
 }
 
 } // namespace
