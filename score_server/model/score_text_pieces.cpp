@@ -4,6 +4,7 @@
 #include "model/score_text_statements.h"
 #include "model/text_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -26,7 +27,6 @@ struct alignas(64) Piece
     std::uint64_t to = 0;
     // Found by the counting pass.
     std::size_t noteLines = 0;
-    std::size_t functionLines = 0;
     std::size_t functionBytes = 0;
     // The piece's part of the room, after the parts of the pieces before.
     CNote* notes = nullptr;
@@ -64,7 +64,6 @@ void countStatements(const FileStream& text, Piece& piece, std::size_t buffer)
         if (isNoteLine(line)) {
             ++piece.noteLines;
         } else if (isFunctionLine(line)) {
-            ++piece.functionLines;
             piece.functionBytes += line.size() + ScoreLineEnd.size();
         }
         return true;
@@ -127,15 +126,13 @@ bool readScoreTextInPieces(const FileStream& text, unsigned count, std::size_t b
         betweenPasses();
 
     std::size_t noteLines = 0;
-    std::size_t functionLines = 0;
     std::size_t functionBytes = 0;
     for (const Piece& piece : pieces) {
         noteLines += piece.noteLines;
-        functionLines += piece.functionLines;
         functionBytes += piece.functionBytes;
     }
     // A text without statements is read only once.
-    if (noteLines == 0 && functionLines == 0)
+    if (noteLines == 0 && functionBytes == 0)
         return true;
 
     NoteList& notes = score.notes;
@@ -151,18 +148,16 @@ bool readScoreTextInPieces(const FileStream& text, unsigned count, std::size_t b
         noteRoom += piece.noteLines;
         functionRoom += piece.functionBytes;
     }
-    bool asCounted = true;
     try {
         framework::runSlicesOnThreads(count,
                                       [&](unsigned i) { readStatements(text, pieces[i], buffer); });
-        for (const Piece& piece : pieces)
-            asCounted = asCounted && piece.asCounted;
     } catch (...) {
         destroyMadeNotes(pieces);
         functions.resize(functionsBefore);
         throw;
     }
-    if (!asCounted) {
+    if (!std::all_of(pieces.begin(), pieces.end(),
+                     [](const Piece& piece) { return piece.asCounted; })) {
         destroyMadeNotes(pieces);
         functions.resize(functionsBefore);
         return false;
