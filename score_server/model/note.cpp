@@ -183,7 +183,7 @@ std::string CNote::textTempered(double divisions) const
 void CNote::setText(std::string_view text)
 {
     // The numbers of a plain note are gathered here and stored at once.
-    std::array<double, InlineCapacity> first;
+    std::array<double, InlineCapacity> first{};
     std::size_t count = 0;
     std::size_t position = 0;
     while (true) {
@@ -213,8 +213,15 @@ void CNote::setText(std::string_view text)
         ++count;
         position += length;
     }
-    if (count <= InlineCapacity)
+    if (count > InlineCapacity)
+        return;
+    if (onHeap()) {
         assignPFields(std::span(first.data(), count));
+        return;
+    }
+    // A plain note takes its numbers in one copy of a fixed size.
+    std::copy(first.begin(), first.end(), m_inline);
+    m_count = static_cast<std::uint32_t>(count);
 }
 
 } // namespace morvane::palvero
