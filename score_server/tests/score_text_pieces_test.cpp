@@ -190,7 +190,7 @@ protected:
     bool readInPieces(const std::string& path, const std::function<void()>& between)
     {
         const framework::FileStream text(path, CsoundTextStreamLimit);
-        return readScoreTextInPieces(text, 4, 64, m_score, between);
+        return readScoreTextInPieces(text, 4, 4096, m_score, between);
     }
 
     void expectScoreAsBefore() const
@@ -204,10 +204,11 @@ protected:
     ScoreData m_score = filledScore();
 };
 
-// Cancellation that comes while the notes are made leaves the reading pass
-// with the notes made so far destroyed (the leak check sees their p-fields)
-// and nothing added.
-TEST_F(ScoreTextPiecesPasses, CancellationBetweenThePassesAddsNothing)
+// A failure in the reading pass (cancellation before it, a line past the
+// limit that shows only then, after notes were made) leaves it with the
+// notes made so far destroyed (the leak check sees their p-fields) and
+// nothing added.
+TEST_F(ScoreTextPiecesPasses, AFailureOfTheReadingPassAddsNothing)
 {
     const std::string path = file("notes.sco");
     writeBytes(path, notesAndFunctions(2000));
@@ -216,6 +217,21 @@ TEST_F(ScoreTextPiecesPasses, CancellationBetweenThePassesAddsNothing)
     framework::clearCancellation();
     expectScoreAsBefore();
 
+    // Enough notes that every piece holds some, then a line as long as the
+    // limit allows; in the reading pass, a line too long after some notes.
+    std::string text = notesAndFunctions(1000);
+    text += std::string(TextLineLimit, ';') + "\r\n" + notesAndFunctions(1000);
+    writeBytes(path, text);
+    const std::string longer = notesAndFunctions(1000) + std::string(TextLineLimit + 1, ';');
+    try {
+        readInPieces(path, [&] { writeBytes(path, longer); });
+        ADD_FAILURE() << "read";
+    } catch (const framework::FileException& failure) {
+        EXPECT_EQ(failure.message(), path + " was not read: a line of it is longer than 16 MiB.");
+    }
+    expectScoreAsBefore();
+
+    writeBytes(path, text);
     EXPECT_EQ(readInPieces(path, {}), true);
     EXPECT_EQ(m_score.notes.size(), 2001u);
     EXPECT_EQ(m_score.notes.back().pFieldCount(), 12u);
