@@ -7,15 +7,22 @@
 # read, and the in-process figures of the Google benchmarks. Prints each
 # figure and ratio, and the machine's load.
 #
+# The score text import and Csound run by turns, so that a change in the
+# machine's load meets both alike: once on every core, and once with both
+# pinned to the same two cores (taskset), where the import reads on two
+# threads.
+#
 # Usage: bench/cold_performance.sh [BUILD_DIRECTORY]
 # The build directory (default: build) must hold bin/ and bench/.
 # MORVANE_BENCH_RUNS sets the runs of each timed command (default 5).
+# MORVANE_BENCH_CORES names the two cores of the pinned runs, as taskset
+# takes them (default: the last two this process may use).
 # scripts/install-dependencies.sh --benchmarks installs hyperfine and mido.
 set -eu
 
 build=$(cd "${1:-build}" && pwd)
 runs=${MORVANE_BENCH_RUNS:-5}
-for tool in hyperfine csound /usr/bin/time /usr/bin/python3; do
+for tool in hyperfine csound taskset /usr/bin/time /usr/bin/python3; do
     if ! command -v "$tool" > /dev/null 2>&1; then
         echo "$tool is missing" >&2
         exit 1
@@ -108,8 +115,36 @@ peak_kb() {
     done | sort -n | sed -n 2p
 }
 
-timed score_text -n script "$script $work/import_sco.vbs" \
-    -n csound "csound --syntax-check-only -d -m0 $work/silent.orc $work/million.sco"
+# The median seconds of two commands run by turns, after one run of each:
+# by_turns NAME FIRST SECOND writes NAME.first and NAME.second.
+by_turns() {
+    /usr/bin/python3 - "$work/$1" "$runs" "$2" "$3" << 'EOF'
+import shlex, statistics, subprocess, sys, time
+out, runs, commands = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+def seconds(command):
+    start = time.perf_counter()
+    subprocess.run(shlex.split(command), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+times = [[], []]
+for run in range(runs + 1):
+    for which, command in enumerate(commands):
+        taken = seconds(command)
+        if run > 0:
+            times[which].append(taken)
+for which, name in enumerate(("first", "second")):
+    with open(f"{out}.{name}", "w") as file:
+        file.write(f"{statistics.median(times[which])}\n")
+EOF
+}
+cores=${MORVANE_BENCH_CORES:-$(/usr/bin/python3 -c '
+import os
+print(",".join(map(str, sorted(os.sched_getaffinity(0))[-2:])))')}
+csound_command="csound --syntax-check-only -d -m0 $work/silent.orc $work/million.sco"
+echo "load average before the score text runs: $(load)"
+by_turns score_text "$script $work/import_sco.vbs" "$csound_command"
+by_turns score_text_pinned "taskset -c $cores $script $work/import_sco.vbs" \
+    "taskset -c $cores $csound_command"
+echo "load average after them: $(load)"
 timed midi -n script "$script $work/midi_round_trip.vbs" \
     -n mido "/usr/bin/python3 $work/mido_round_trip.py $work/hundred_thousand.mid $work/mido.mid"
 timed archive -n script "$script $work/import_osc.vbs" -n empty "$script $work/empty.vbs"
@@ -140,22 +175,28 @@ piano_roll=$(counter score_window_bench 'renderPianoRollOfAMillionNotes$' real_t
 piano_roll_changed=$(counter score_window_bench 'renderPianoRollOfChangedNotes$' real_time)
 iterate=$(counter brevok_iterate_bench 'wholeIterate/scoreServerInProcess' items_per_second)
 
-/usr/bin/python3 - "$(median score_text script)" "$(median score_text csound)" \
+/usr/bin/python3 - "$(cat "$work/score_text.first")" "$(cat "$work/score_text.second")" \
+    "$(cat "$work/score_text_pinned.first")" "$(cat "$work/score_text_pinned.second")" "$cores" \
     "$(median midi script)" "$(median midi mido)" "$(median archive script)" \
     "$(median archive empty)" "$osc_bytes" "$empty_kb" "$osc_kb" "$mid_kb" "$note_add" \
     "$piano_roll" "$piano_roll_changed" "$iterate" "$(median repeated once)" \
     "$(median repeated twice)" "$(median repeated empty)" "$sco_kb" "$sco_twice_kb" \
     "$refill_kb" << 'EOF'
 import sys
-(sco, csound, midi, mido, osc, empty, osc_bytes, empty_kb, osc_kb, mid_kb, note_add,
+sco, csound, sco_pinned, csound_pinned = map(float, sys.argv[1:5])
+cores = sys.argv[5]
+(midi, mido, osc, empty, osc_bytes, empty_kb, osc_kb, mid_kb, note_add,
  roll, roll_changed, iterate, once, twice, repeated_empty, sco_kb, sco_twice_kb,
- refill_kb) = map(float, sys.argv[1:])
+ refill_kb) = map(float, sys.argv[6:])
 notes = 1_000_000
-print(f"score text, 1M notes: script import {sco:.3f} s, csound --syntax-check-only "
-      f"{csound:.3f} s: {csound / sco:.1f}x")
+print(f"score text, 1M notes, every core: script import {sco:.3f} s, csound "
+      f"--syntax-check-only {csound:.3f} s: {csound / sco:.1f}x")
+print(f"score text, 1M notes, both pinned to cores {cores}: script import {sco_pinned:.3f} s, "
+      f"csound --syntax-check-only {csound_pinned:.3f} s: {csound_pinned / sco_pinned:.1f}x")
 print(f"MIDI round trip, 100k notes: script {midi:.3f} s, mido {mido:.3f} s: {mido / midi:.1f}x")
 print(f"peak memory per note, 1M notes (empty run {empty_kb:.0f} KB): "
-      f".osc {(osc_kb - empty_kb) * 1024 / notes:.1f} B, MIDI {(mid_kb - empty_kb) * 1024 / notes:.1f} B")
+      f".osc {(osc_kb - empty_kb) * 1024 / notes:.1f} B, MIDI {(mid_kb - empty_kb) * 1024 / notes:.1f} B, "
+      f"score text {(sco_kb - empty_kb) * 1024 / notes:.1f} B")
 print(f".osc import, cold process: {osc_bytes / 1e6:.1f} MB in {osc - empty:.3f} s "
       f"({osc:.3f} s less an empty run's {empty:.3f} s): {osc_bytes / 1e6 / (osc - empty):.0f} MB/s")
 print(f"score text read twice into one score, 1M notes each: peak {sco_twice_kb / 1024:.0f} MB "

@@ -112,6 +112,28 @@ std::size_t File::read(void* buffer, std::size_t count)
     return done;
 }
 
+std::size_t File::readAt(void* buffer, std::size_t count, std::uint64_t offset) const
+{
+    requireOpen();
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t result =
+            ::pread(m_descriptor, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (result < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwFileException(errno, m_path);
+        }
+        if (result == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(result);
+    }
+    return done;
+}
+
 void File::write(const void* data, std::size_t count)
 {
     requireOpen();

@@ -51,6 +51,9 @@ public:
 
     // Reads up to count bytes; fewer only when the end of the file is reached.
     std::size_t read(void* buffer, std::size_t count);
+    // The same from the byte at offset, leaving the file position as it was,
+    // so that several threads may read one file at once.
+    std::size_t readAt(void* buffer, std::size_t count, std::uint64_t offset) const;
     // Writes all count bytes or throws.
     void write(const void* data, std::size_t count);
     // Returns the new position from the beginning of the file.

@@ -68,10 +68,17 @@ std::size_t readFromFile(File& file, char* buffer, std::size_t count)
     return file.read(buffer, count);
 }
 
+// The same from the byte at offset.
+std::size_t readFromFileAt(const File& file, char* buffer, std::size_t count, std::uint64_t offset)
+{
+    throwIfCancelled();
+    return file.readAt(buffer, count, offset);
+}
+
 // Reads what a stream brings, up to count bytes, as soon as it brings any;
 // 0 at its end. A stream opened without waiting (openForReading) that brings
 // nothing is waited for until cancellation is requested.
-std::size_t readFromStream(File& file, char* buffer, std::size_t count)
+std::size_t readFromStream(const File& file, char* buffer, std::size_t count)
 {
     while (true) {
         throwIfCancelled();
@@ -212,9 +219,9 @@ std::optional<FileContent> readWholeFileBeginningWith(const std::string& path, s
 }
 
 FileStream::FileStream(const std::string& path, std::uint64_t streamLimit)
-    : m_file(openForReading(path))
+    : m_file(std::make_shared<const File>(openForReading(path)))
 {
-    const struct stat status = statusOf(m_file);
+    const struct stat status = statusOf(*m_file);
     if (hasSize(status)) {
         m_size = static_cast<std::uint64_t>(status.st_size);
         m_bound = *m_size;
@@ -224,26 +231,39 @@ FileStream::FileStream(const std::string& path, std::uint64_t streamLimit)
     }
 }
 
+FileStream::FileStream(std::shared_ptr<const File> file, std::uint64_t size, std::uint64_t offset,
+                       std::size_t pieceSize)
+    : m_file(std::move(file)), m_size(size), m_start(std::min(offset, size)), m_bound(size),
+      m_pieceSize(pieceSize)
+{
+}
+
+FileStream FileStream::partFrom(std::uint64_t offset, std::size_t pieceSize) const
+{
+    return FileStream(m_file, m_size.value(), offset, pieceSize);
+}
+
 std::string_view FileStream::nextPiece()
 {
     if (m_atEnd) {
         return {};
     }
     // A file smaller than a piece gets a buffer of its own size.
-    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, m_bound));
+    const std::uint64_t length = m_bound - m_start;
+    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(m_pieceSize, length));
     if (!m_buffer) {
         m_buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
     }
     const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, m_bound - m_handedOut));
+        static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, length - m_handedOut));
     std::size_t got = 0;
     if (wanted > 0) {
-        got = m_size ? readFromFile(m_file, m_buffer.get(), wanted)
-                     : readFromStream(m_file, m_buffer.get(), wanted);
+        got = m_size ? readFromFileAt(*m_file, m_buffer.get(), wanted, m_start + m_handedOut)
+                     : readFromStream(*m_file, m_buffer.get(), wanted);
     }
     m_handedOut += got;
     if (!m_size && m_handedOut == m_bound) {
-        refuseEndlessStream(m_file.path(), m_bound - 1);
+        refuseEndlessStream(m_file->path(), m_bound - 1);
     }
     m_atEnd = got == 0;
     return {m_buffer.get(), got};
@@ -251,7 +271,6 @@ std::string_view FileStream::nextPiece()
 
 void FileStream::restart()
 {
-    m_file.seek(0, Whence::Begin);
     m_handedOut = 0;
     m_atEnd = false;
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace morvane::framework {
 
@@ -84,14 +85,30 @@ public:
     std::optional<std::uint64_t> size() const { return m_size; }
     // The next piece, valid until the next call; empty at the end.
     std::string_view nextPiece();
+    // The bytes that the pieces so far held.
+    std::uint64_t handedOut() const { return m_handedOut; }
     // Goes back to the first byte of a regular file, which size() tells.
     void restart();
-    const std::string& path() const { return m_file.path(); }
+    const std::string& path() const { return m_file->path(); }
+
+    // Another stream over the same regular file (size() tells), from the byte
+    // at offset to where this stream ends, through a buffer of its own of at
+    // most pieceSize bytes. It reads at positions of its own, so that this
+    // stream and its parts may be read at the same time, each on a thread of
+    // its own; it keeps the file open.
+    FileStream partFrom(std::uint64_t offset, std::size_t pieceSize) const;
 
 private:
-    File m_file;
+    FileStream(std::shared_ptr<const File> file, std::uint64_t size, std::uint64_t offset,
+               std::size_t pieceSize);
+
+    std::shared_ptr<const File> m_file;
     std::optional<std::uint64_t> m_size;
+    // Where the reading of a regular file begins.
+    std::uint64_t m_start = 0;
+    // Where the reading ends, counted from the start of the file.
     std::uint64_t m_bound = 0;
+    std::size_t m_pieceSize = kPieceSize;
     std::uint64_t m_handedOut = 0;
     bool m_atEnd = false;
     std::unique_ptr<char[]> m_buffer;
@@ -105,13 +122,19 @@ class FileLines
 {
 public:
     FileLines(const std::string& path, std::uint64_t streamLimit, std::uint64_t lineLimit)
-        : m_stream(path, streamLimit), m_lineLimit(lineLimit)
+        : FileLines(FileStream(path, streamLimit), lineLimit)
+    {
+    }
+    FileLines(FileStream stream, std::uint64_t lineLimit)
+        : m_stream(std::move(stream)), m_lineLimit(lineLimit)
     {
     }
 
     std::optional<std::uint64_t> size() const { return m_stream.size(); }
     // The next line, valid until the next call; false after the last line.
     bool nextLine(std::string_view& line);
+    // The bytes of the stream that the lines so far took, line ends included.
+    std::uint64_t consumed() const { return m_stream.handedOut() - m_rest.size(); }
     // Goes back to the first line of a regular file, which size() tells.
     void restart();
 

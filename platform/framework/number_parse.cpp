@@ -118,58 +118,12 @@ bool tryFastDecimal(std::string_view candidate, double* value, std::size_t* used
     return true;
 }
 
-// A plain decimal of at most 19 digits, without exponent, whose digits as
-// an integer M fit 53 bits and whose fraction has F <= 22 digits, is M / 10^F
-// exactly; both are exact doubles, so one division rounds it correctly, as
-// strtod would. Most numbers in scores are of this kind, and this reads them
-// several times faster than the general conversion.
+// A short decimal (readShortDecimal) that is not the start of a longer
+// number.
 bool tryShortDecimal(std::string_view text, double* value, std::size_t* used)
 {
-    constexpr std::size_t kMostDigits = 19;
-    constexpr std::size_t kMostFractionDigits = 22;
-    constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
-    static constexpr std::array<double, kMostFractionDigits + 1> kPowersOfTen{
-        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        ++i;
-    }
-    std::uint64_t mantissa = 0;
-    std::size_t digits = 0;
-    std::size_t fractionDigits = 0;
-    const auto readDigits = [&](std::size_t* counted) {
-        for (; i < text.size() && isDigit(text[i]); ++i) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-            ++digits;
-            ++*counted;
-            if (digits > kMostDigits) {
-                return false;
-            }
-        }
-        return true;
-    };
-    std::size_t integerDigits = 0;
-    if (!readDigits(&integerDigits)) {
-        return false;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        if (!readDigits(&fractionDigits)) {
-            return false;
-        }
-    }
-    // An exponent, a hexadecimal number, "inf" and the like take the general way.
-    if (digits == 0 || (i < text.size() && mayBelongToNumber(text[i])) ||
-        mantissa > kLargestExactInteger || fractionDigits > kMostFractionDigits) {
-        return false;
-    }
-    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
-    *value = negative ? -magnitude : magnitude;
-    *used = i;
-    return true;
+    return readShortDecimal(text, *value, *used) &&
+           !(*used < text.size() && mayBelongToNumber(text[*used]));
 }
 
 // Optional sign, digits with an optional fraction (at least one digit in

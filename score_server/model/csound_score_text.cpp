@@ -1,22 +1,14 @@
 #include "model/csound_score_text.h"
 
+#include "model/score_text_pieces.h"
+#include "model/score_text_statements.h"
 #include "model/text_files.h"
+
+#include <algorithm>
 
 namespace morvane::palvero {
 
 namespace {
-
-constexpr std::string_view LineEnd = "\r\n";
-
-bool isNoteLine(std::string_view line)
-{
-    return !line.empty() && line.front() == 'i';
-}
-
-bool isFunctionLine(std::string_view line)
-{
-    return !line.empty() && line.front() == 'f';
-}
 
 struct StatementCounts
 {
@@ -43,8 +35,31 @@ void readScoreLine(std::string_view line, ScoreStatements which, NoteList& notes
             notes.emplace_back().setText(line);
     } else if (isFunctionLine(line)) {
         functions += line;
-        functions += LineEnd;
+        functions += ScoreLineEnd;
     }
+}
+
+// The text in one pass over its lines; a regular file whose notes are read
+// is counted first.
+void readScoreLines(framework::FileLines& lines, ScoreStatements which, ScoreData& score)
+{
+    // A stream cannot be read twice; its notes get their room as they come.
+    if (which == ScoreStatements::NotesAndFunctions && lines.size()) {
+        const StatementCounts counts = countStatements(lines);
+        if (counts.notes == 0 && counts.functions == 0)
+            return;
+        score.notes.reserve(score.notes.size() + counts.notes);
+        lines.restart();
+    }
+    std::string_view line;
+    while (lines.nextLine(line))
+        readScoreLine(line, which, score.notes, score.functions);
+}
+
+unsigned pieceCount(std::uint64_t size, const ScoreTextPieces& pieces)
+{
+    const std::uint64_t fitting = size / std::max<std::uint64_t>(pieces.smallest, 1);
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(fitting, 1, std::max(pieces.most, 1u)));
 }
 
 } // namespace
@@ -54,10 +69,10 @@ void writeScoreFile(const std::string& path, const ScoreData& score)
     TextFileWriter file(path);
     std::string& text = file.text();
     text += score.functions;
-    text += LineEnd;
+    text += ScoreLineEnd;
     for (const CNote& note : score.notes) {
         score.appendOutputText(text, note);
-        text += LineEnd;
+        text += ScoreLineEnd;
         file.flushWhenFull();
     }
     text += score.specialNotes;
@@ -67,29 +82,30 @@ void writeScoreFile(const std::string& path, const ScoreData& score)
 std::string functionsText(const ScoreData& score)
 {
     std::string text = score.functions;
-    text += LineEnd;
+    text += ScoreLineEnd;
     return text;
 }
 
-void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& score)
+void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& score,
+                   const ScoreTextPieces& pieces)
 {
-    framework::FileLines lines(path, CsoundTextStreamLimit, TextLineLimit);
+    framework::FileStream text(path, CsoundTextStreamLimit);
     NoteList& notes = score.notes;
     std::string& functions = score.functions;
     const std::size_t notesBefore = notes.size();
     const std::size_t functionsBefore = functions.size();
     try {
-        // A stream cannot be read twice; its notes get their room as they come.
-        if (which == ScoreStatements::NotesAndFunctions && lines.size()) {
-            const StatementCounts counts = countStatements(lines);
-            if (counts.notes == 0 && counts.functions == 0)
-                return;
-            notes.reserve(notesBefore + counts.notes);
-            lines.restart();
+        if (which == ScoreStatements::NotesAndFunctions && text.size()) {
+            const unsigned count = pieceCount(*text.size(), pieces);
+            if (count > 1) {
+                if (readScoreTextInPieces(text, count, pieces.buffer, score))
+                    return;
+                // The file changed while it was read: its room is found again.
+                notes.shrinkToFit();
+            }
         }
-        std::string_view line;
-        while (lines.nextLine(line))
-            readScoreLine(line, which, notes, functions);
+        framework::FileLines lines(std::move(text), TextLineLimit);
+        readScoreLines(lines, which, score);
     } catch (...) {
         notes.resize(notesBefore);
         notes.shrinkToFit();

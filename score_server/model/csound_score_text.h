@@ -2,8 +2,12 @@
 // and its special notes, and the reading of such text back into a score.
 #pragma once
 
+#include "framework/file_read.h"
+#include "framework/slices_on_threads.h"
 #include "model/score_data.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace morvane::palvero {
@@ -24,6 +28,18 @@ enum class ScoreStatements
     FunctionsOnly,
 };
 
+// How a score text in a regular file is cut into pieces that threads of
+// their own read at the same time.
+struct ScoreTextPieces
+{
+    // The most pieces: one for each core that the process may use.
+    unsigned most = framework::usableCores();
+    // The fewest bytes in a piece, so that a short text is read on one thread.
+    std::uint64_t smallest = framework::kMebibyte;
+    // The buffer through which each piece is read.
+    std::size_t buffer = 256 * 1024;
+};
+
 // Adds the statements of a score text to the score, line by line: a line
 // that begins with "i" appends a note parsed from the whole line; one that
 // begins with "f" is appended to the function statements with CR LF; every
@@ -31,9 +47,12 @@ enum class ScoreStatements
 // over. The notes go straight into the score's note list, which first makes
 // room for as many notes as the text has note lines, so that the notes are
 // never copied and no room is taken that they do not fill; a text without
-// statements is read only once. A failure (a
-// file failure, a line longer than TextLineLimit, memory, cancellation)
-// leaves the score as it was.
-void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& score);
+// statements is read only once. The notes of a regular file are read in
+// pieces on several threads (readScoreTextInPieces), with the same result;
+// a stream, and the function statements alone, on the calling thread. A
+// failure (a file failure, a line longer than TextLineLimit, memory,
+// cancellation) leaves the score as it was.
+void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& score,
+                   const ScoreTextPieces& pieces = {});
 
 } // namespace morvane::palvero

@@ -16,9 +16,19 @@ namespace {
 
 constexpr int PFieldDigits = 9;
 
+// The characters between the numbers of a note's text. The parse meets
+// every character of a score text, and a look-up in a table is quicker
+// than five comparisons.
+constexpr std::array<bool, 256> Separators = [] {
+    std::array<bool, 256> separators{};
+    for (const char c : {' ', '\t', '\n', '\r', 'i'})
+        separators[static_cast<unsigned char>(c)] = true;
+    return separators;
+}();
+
 bool isSeparator(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 'i';
+    return Separators[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -114,6 +124,11 @@ void CNote::appendPField(double value)
 
 void CNote::assignPFields(std::span<const double> source)
 {
+    if (!onHeap() && source.size() <= InlineCapacity) {
+        std::copy(source.begin(), source.end(), m_inline);
+        m_count = static_cast<std::uint32_t>(source.size());
+        return;
+    }
     resizePFields(0);
     resizePFields(source.size());
     std::copy(source.begin(), source.end(), values());
@@ -168,31 +183,45 @@ std::string CNote::textTempered(double divisions) const
 void CNote::setText(std::string_view text)
 {
     // The numbers of a plain note are gathered here and stored at once.
-    std::array<double, InlineCapacity> first;
+    std::array<double, InlineCapacity> first{};
     std::size_t count = 0;
     std::size_t position = 0;
-    while (position < text.size()) {
+    while (true) {
         while (position < text.size() && isSeparator(text[position]))
             ++position;
-        std::size_t end = position;
-        while (end < text.size() && !isSeparator(text[end]))
-            ++end;
-        if (end > position) {
-            const double value =
-                framework::parseLeadingDouble(text.substr(position, end - position));
-            if (count < InlineCapacity) {
-                first[count] = value;
-            } else {
-                if (count == InlineCapacity)
-                    assignPFields(first);
-                appendPField(value);
-            }
-            ++count;
+        if (position == text.size())
+            break;
+        const std::string_view rest = text.substr(position);
+        double value = 0.0;
+        std::size_t length = 0;
+        // A token that is a short decimal all through, as nearly all are, is
+        // read in one go; any other takes the general conversion.
+        if (!framework::readShortDecimal(rest, value, length) ||
+            (length < rest.size() && !isSeparator(rest[length]))) {
+            length = 0;
+            while (length < rest.size() && !isSeparator(rest[length]))
+                ++length;
+            value = framework::parseLeadingDouble(rest.substr(0, length));
         }
-        position = end;
+        if (count < InlineCapacity) {
+            first[count] = value;
+        } else {
+            if (count == InlineCapacity)
+                assignPFields(first);
+            appendPField(value);
+        }
+        ++count;
+        position += length;
     }
-    if (count <= InlineCapacity)
+    if (count > InlineCapacity)
+        return;
+    if (onHeap()) {
         assignPFields(std::span(first.data(), count));
+        return;
+    }
+    // A plain note takes its numbers in one copy of a fixed size.
+    std::copy(first.begin(), first.end(), m_inline);
+    m_count = static_cast<std::uint32_t>(count);
 }
 
 } // namespace morvane::palvero

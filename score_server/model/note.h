@@ -37,7 +37,13 @@ public:
     CNote(CNote&& other) noexcept;
     CNote& operator=(const CNote& other);
     CNote& operator=(CNote&& other) noexcept;
-    ~CNote() { releaseHeap(); }
+    // Inline, and with nothing to store, since a score of millions of notes
+    // is destroyed note by note.
+    ~CNote()
+    {
+        if (onHeap())
+            delete[] m_heap.values;
+    }
 
     char opcode() const { return m_opcode; }
     std::string opcodeText() const { return std::string(1, m_opcode); }

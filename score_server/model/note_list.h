@@ -60,6 +60,14 @@ public:
 
     // Makes room for `count` notes in all. Throws std::bad_alloc.
     void reserve(std::size_t count);
+    // The room after the last note, as far as the capacity: notes may be
+    // made there in place, several threads each filling a part of its own,
+    // and join the list by appendMade(). Until then they are no part of it,
+    // and whoever made them destroys them.
+    CNote* freeRoom() { return changeableNotes() + m_size; }
+    // The first `count` notes of the free room, all made, become the last
+    // notes of the list.
+    void appendMade(std::size_t count) { m_size += count; }
     // Drops notes from the end, or appends fresh ones. A list emptied so
     // gives its room back, so that a score that is emptied and filled again
     // never holds the room of its old notes beside the new ones.

@@ -4,14 +4,12 @@
 // a single pass in note order would find.
 #pragma once
 
+#include "framework/slices_on_threads.h"
 #include "model/note_list.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace morvane::palvero {
 
@@ -24,28 +22,16 @@ Result passOverNotesInSlices(const NoteList& notes, Pass pass, JoinLater joinLat
     constexpr unsigned MaximumSlices = 8;
     const CNote* first = notes.begin();
     const std::size_t count = notes.size();
-    const unsigned slices = static_cast<unsigned>(std::min<std::size_t>(
-        {count / NotesPerSlice, MaximumSlices, std::max(1u, std::thread::hardware_concurrency())}));
+    const unsigned slices = static_cast<unsigned>(
+        std::min<std::size_t>({count / NotesPerSlice, MaximumSlices, framework::usableCores()}));
     if (slices < 2)
         return pass(first, first + count);
     const std::size_t sliceSize = (count + slices - 1) / slices;
-    const auto sliceOf = [&](unsigned i) {
-        const std::size_t begin = std::min(count, i * sliceSize);
-        return pass(first + begin, first + std::min(count, begin + sliceSize));
-    };
     std::array<Result, MaximumSlices> sliceResults;
-    std::vector<std::thread> threads;
-    try {
-        for (unsigned i = 1; i < slices; ++i)
-            threads.emplace_back([&sliceResults, &sliceOf, i] { sliceResults[i] = sliceOf(i); });
-    } catch (const std::system_error&) {
-        // No further thread: the slices without one are read here below.
-    }
-    sliceResults[0] = sliceOf(0);
-    for (auto i = static_cast<unsigned>(threads.size() + 1); i < slices; ++i)
-        sliceResults[i] = sliceOf(i);
-    for (std::thread& thread : threads)
-        thread.join();
+    framework::runSlicesOnThreads(slices, [&](unsigned i) {
+        const std::size_t begin = std::min(count, i * sliceSize);
+        sliceResults[i] = pass(first + begin, first + std::min(count, begin + sliceSize));
+    });
     for (unsigned i = 1; i < slices; ++i)
         joinLater(sliceResults[0], sliceResults[i]);
     return sliceResults[0];

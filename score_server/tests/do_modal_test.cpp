@@ -126,10 +126,15 @@ TEST(ScoreDoModal, EscapeAndEnterEndTheWindowAfterMenusAndDialogs)
          {clickFileMenu, escape, escape, openAndCloseAboutDialog}},
         {"a click in the display", {clickPianoRoll}},
     };
+    const struct
+    {
+        Qt::Key key;
+        int result;
+    } endings[] = {{Qt::Key_Escape, 2}, {Qt::Key_Return, 1}};
     for (const auto& entry : states) {
-        for (const auto& [key, result] : {std::pair{Qt::Key_Escape, 2}, {Qt::Key_Return, 1}}) {
+        for (const auto& ending : endings) {
             SCOPED_TRACE(std::string(entry.state) +
-                         (key == Qt::Key_Escape ? ", Escape" : ", Enter"));
+                         (ending.key == Qt::Key_Escape ? ", Escape" : ", Enter"));
             EXPECT_EQ(runWindow([&](QDialog& window) {
                           window.activateWindow();
                           settle(window);
@@ -137,9 +142,9 @@ TEST(ScoreDoModal, EscapeAndEnterEndTheWindowAfterMenusAndDialogs)
                               step(window);
                               settle(window);
                           }
-                          press(key)(window);
+                          press(ending.key)(window);
                       }),
-                      result);
+                      ending.result);
         }
     }
 }

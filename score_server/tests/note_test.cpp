@@ -1,9 +1,18 @@
+#include "framework/number_text.h"
 #include "model/function_record.h"
 #include "model/note.h"
 #include "tests/note_fields.h"
+#include "tests/random_score_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <clocale>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <string>
+#include <vector>
 
 using namespace morvane::palvero;
 using morvane::palvero::test_support::fieldsOf;
@@ -45,6 +54,49 @@ TEST(Note, ParsingSplitsAtBlanksLineEndsAndTheLetterI)
         EXPECT_EQ(fieldsOf(note), c.fields) << c.text;
         EXPECT_EQ(note.opcode(), 'q');
     }
+}
+
+// Every token of a note line is read as strtod reads it in the C locale, to
+// the bit, and as the general conversion reads it alone, whatever its form:
+// the short decimals that are read in one go and everything else alike.
+TEST(Note, ParsingReadsEveryTokenAsStrtodDoes)
+{
+    const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    ASSERT_NE(cLocale, locale_t{});
+    const auto isSeparator = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 'i';
+    };
+    const auto bitsOf = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    test_support::RandomScoreText random(20261217);
+    for (int i = 0; i < 100'000; ++i) {
+        std::string line = "i";
+        for (std::size_t fields = random.below(12); fields > 0; --fields)
+            line += random.separator() + random.number();
+        if (random.below(2))
+            line += random.separator();
+        CNote note;
+        note.setText(line);
+
+        std::vector<std::uint64_t> expected;
+        std::vector<std::uint64_t> general;
+        for (std::size_t at = 0; at < line.size();) {
+            std::size_t end = at;
+            while (end < line.size() && !isSeparator(line[end]))
+                ++end;
+            if (end > at) {
+                const std::string token = line.substr(at, end - at);
+                expected.push_back(bitsOf(strtod_l(token.c_str(), nullptr, cLocale)));
+                general.push_back(bitsOf(morvane::framework::parseLeadingDouble(token)));
+            }
+            at = std::max(end, at + 1);
+        }
+        std::vector<std::uint64_t> read;
+        for (const double value : note.pFields())
+            read.push_back(bitsOf(value));
+        ASSERT_EQ(read, expected) << '"' << line << '"';
+        ASSERT_EQ(read, general) << '"' << line << '"';
+    }
+    freelocale(cLocale);
 }
 
 TEST(Note, NoteWithoutPFieldsReadsZerosAndPrintsTheOpcodeAlone)

@@ -283,6 +283,49 @@ TEST(FileRead, ReadingLeavesOnceCancellationIsRequested)
     ::close(writer);
 }
 
+// Parts of a regular file read it from their own offset through buffers of
+// their own, at the same time as the whole stream, which they leave where it
+// was; their lines tell how far they have come.
+TEST(FileRead, PartsOfARegularFileReadFromTheirOwnOffset)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.file("parts.sco");
+    const std::string text = "i 1\r\nf 2\n\nlast";
+    std::ofstream(path, std::ios::binary) << text;
+    FileStream whole(path, Limit);
+    ASSERT_EQ(whole.nextPiece(), text);
+
+    for (std::size_t offset = 0; offset <= text.size() + 1; ++offset) {
+        SCOPED_TRACE(offset);
+        std::string read;
+        FileStream part = whole.partFrom(offset, 3);
+        for (std::string_view piece = part.nextPiece(); !piece.empty(); piece = part.nextPiece()) {
+            EXPECT_LE(piece.size(), 3u);
+            read += piece;
+        }
+        EXPECT_EQ(read, text.substr(std::min(offset, text.size())));
+        EXPECT_EQ(part.handedOut(), read.size());
+    }
+
+    FileLines lines(whole.partFrom(2, 2), Limit);
+    std::string_view line;
+    const struct
+    {
+        std::string_view line;
+        std::uint64_t consumed;
+    } expected[] = {{"1", 3}, {"f 2", 7}, {"", 8}, {"last", 12}};
+    EXPECT_EQ(lines.consumed(), 0u);
+    for (const auto& e : expected) {
+        ASSERT_TRUE(lines.nextLine(line));
+        EXPECT_EQ(line, e.line);
+        EXPECT_EQ(lines.consumed(), e.consumed);
+    }
+    EXPECT_FALSE(lines.nextLine(line));
+    EXPECT_TRUE(whole.nextPiece().empty());
+    whole.restart();
+    EXPECT_EQ(whole.nextPiece(), text);
+}
+
 TEST(FileRead, AFileOfProcThatTellsNoSizeIsReadWhole)
 {
     const FileContent status = readWholeFile("/proc/self/status", Limit);
