@@ -136,8 +136,9 @@ TEST(Scaling, FindActualOfALargeScoreIsThatOfOnePassInOrder)
         EXPECT_EQ(foundMinimum, minimum[d]);
         EXPECT_EQ(std::signbit(foundMinimum), std::signbit(minimum[d]));
         EXPECT_EQ(std::isnan(foundRange), std::isnan(maximum[d] - minimum[d]));
-        if (!std::isnan(foundRange))
+        if (!std::isnan(foundRange)) {
             EXPECT_EQ(foundRange, maximum[d] - minimum[d]);
+        }
     }
     EXPECT_TRUE(std::signbit(score.actualMinimum.pan()));
     EXPECT_EQ(score.actualMinimum.start(), -50.0);
