@@ -115,24 +115,26 @@ peak_kb() {
     done | sort -n | sed -n 2p
 }
 
-# The median seconds of two commands run by turns, after one run of each:
-# by_turns NAME FIRST SECOND writes NAME.first and NAME.second.
+# The median seconds of commands run by turns, after one run of each:
+# by_turns NAME COMMAND... writes NAME.1, NAME.2 and so on, one per command.
 by_turns() {
-    /usr/bin/python3 - "$work/$1" "$runs" "$2" "$3" << 'EOF'
+    name=$1
+    shift
+    /usr/bin/python3 - "$work/$name" "$runs" "$@" << 'EOF'
 import shlex, statistics, subprocess, sys, time
 out, runs, commands = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 def seconds(command):
     start = time.perf_counter()
     subprocess.run(shlex.split(command), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.perf_counter() - start
-times = [[], []]
+times = [[] for command in commands]
 for run in range(runs + 1):
     for which, command in enumerate(commands):
         taken = seconds(command)
         if run > 0:
             times[which].append(taken)
-for which, name in enumerate(("first", "second")):
-    with open(f"{out}.{name}", "w") as file:
+for which in range(len(commands)):
+    with open(f"{out}.{which + 1}", "w") as file:
         file.write(f"{statistics.median(times[which])}\n")
 EOF
 }
@@ -148,8 +150,8 @@ echo "load average after them: $(load)"
 timed midi -n script "$script $work/midi_round_trip.vbs" \
     -n mido "/usr/bin/python3 $work/mido_round_trip.py $work/hundred_thousand.mid $work/mido.mid"
 timed archive -n script "$script $work/import_osc.vbs" -n empty "$script $work/empty.vbs"
-timed repeated -n once "$script $work/import_sco.vbs" -n twice "$script $work/import_sco_twice.vbs" \
-    -n empty "$script $work/empty.vbs"
+by_turns repeated "$script $work/import_sco.vbs" "$script $work/import_sco_twice.vbs" \
+    "$script $work/empty.vbs"
 
 empty_kb=$(peak_kb "$script" "$work/empty.vbs")
 osc_kb=$(peak_kb "$script" "$work/import_osc.vbs")
@@ -175,12 +177,12 @@ piano_roll=$(counter score_window_bench 'renderPianoRollOfAMillionNotes$' real_t
 piano_roll_changed=$(counter score_window_bench 'renderPianoRollOfChangedNotes$' real_time)
 iterate=$(counter brevok_iterate_bench 'wholeIterate/scoreServerInProcess' items_per_second)
 
-/usr/bin/python3 - "$(cat "$work/score_text.first")" "$(cat "$work/score_text.second")" \
-    "$(cat "$work/score_text_pinned.first")" "$(cat "$work/score_text_pinned.second")" "$cores" \
+/usr/bin/python3 - "$(cat "$work/score_text.1")" "$(cat "$work/score_text.2")" \
+    "$(cat "$work/score_text_pinned.1")" "$(cat "$work/score_text_pinned.2")" "$cores" \
     "$(median midi script)" "$(median midi mido)" "$(median archive script)" \
     "$(median archive empty)" "$osc_bytes" "$empty_kb" "$osc_kb" "$mid_kb" "$note_add" \
-    "$piano_roll" "$piano_roll_changed" "$iterate" "$(median repeated once)" \
-    "$(median repeated twice)" "$(median repeated empty)" "$sco_kb" "$sco_twice_kb" \
+    "$piano_roll" "$piano_roll_changed" "$iterate" "$(cat "$work/repeated.1")" \
+    "$(cat "$work/repeated.2")" "$(cat "$work/repeated.3")" "$sco_kb" "$sco_twice_kb" \
     "$refill_kb" << 'EOF'
 import sys
 sco, csound, sco_pinned, csound_pinned = map(float, sys.argv[1:5])
