@@ -1,4 +1,4 @@
-#include "automation/automation_exception.h"
+#include "automation/file_failure_call.h"
 #include "framework/archive_file_reader.h"
 #include "framework/archive_stream.h"
 #include "framework/file.h"
@@ -127,18 +127,6 @@ std::int32_t archiveResult(std::int32_t result, const std::string& path)
     return result;
 }
 
-// A file failure fails an automation call with its own message, under the
-// code of the internal application error that callers know.
-template <class Member> std::int32_t namingFileFailures(Member member)
-{
-    try {
-        return member();
-    } catch (const FileException& failure) {
-        throw automation::AutomationException(automation::InternalApplicationError,
-                                              failure.message());
-    }
-}
-
 } // namespace
 
 std::int32_t CScore::exportFile(std::string path)
@@ -180,17 +168,17 @@ std::int32_t CScore::importDocument(const std::string& path)
 
 std::int32_t CScore::exportMember(std::string path)
 {
-    return namingFileFailures([&] { return exportFile(std::move(path)); });
+    return automation::namingFileFailures([&] { return exportFile(std::move(path)); });
 }
 
 std::int32_t CScore::importMember(std::string path)
 {
-    return namingFileFailures([&] { return importFile(std::move(path)); });
+    return automation::namingFileFailures([&] { return importFile(std::move(path)); });
 }
 
 std::int32_t CScore::openMember(std::string path)
 {
-    return namingFileFailures([&] { return open(std::move(path)); });
+    return automation::namingFileFailures([&] { return open(std::move(path)); });
 }
 
 CScore::ImportOutcome CScore::importByExtension(std::string path)

@@ -1,4 +1,4 @@
-#include "automation/automation_exception.h"
+#include "automation/file_failure_call.h"
 #include "brevokic.h"
 #include "document_format.h"
 #include "file_failure_report.h"
@@ -28,21 +28,6 @@ std::int32_t scoreOffset(std::uint64_t position, const std::string& path)
     if (position > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         throw FileException(FileCause::BadSeek, path);
     return static_cast<std::int32_t>(position);
-}
-
-// A file's or an archive's failure fails an automation call with its own
-// message, under the code of the internal application error.
-template <class Member> std::int32_t namingFileFailures(Member member)
-{
-    try {
-        return member();
-    } catch (const FileException& failure) {
-        throw automation::AutomationException(automation::InternalApplicationError,
-                                              failure.message());
-    } catch (const framework::ArchiveException& failure) {
-        throw automation::AutomationException(automation::InternalApplicationError,
-                                              failure.message());
-    }
 }
 
 } // namespace
@@ -107,17 +92,17 @@ std::int32_t CBrevokic::fileSaveAs(std::string path)
 
 std::int32_t CBrevokic::fileOpenMember(std::string path)
 {
-    return namingFileFailures([&] { return fileOpen(std::move(path)); });
+    return automation::namingFileFailures([&] { return fileOpen(std::move(path)); });
 }
 
 std::int32_t CBrevokic::fileSaveMember()
 {
-    return namingFileFailures([&] { return fileSave(); });
+    return automation::namingFileFailures([&] { return fileSave(); });
 }
 
 std::int32_t CBrevokic::fileSaveAsMember(std::string path)
 {
-    return namingFileFailures([&] { return fileSaveAs(std::move(path)); });
+    return automation::namingFileFailures([&] { return fileSaveAs(std::move(path)); });
 }
 
 } // namespace morvane::brevok
