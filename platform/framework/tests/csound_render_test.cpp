@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -84,7 +85,20 @@ protected:
                 .messageCaption = "Caption"};
     }
 
+    // Csound stands in for a program that writes its process number to the
+    // file named by the result and then runs until it is killed.
+    std::string useSlowCsound()
+    {
+        const std::string program = file("slow csound");
+        const std::string pidFile = file("csound.pid");
+        writeProgram(program, "#!/bin/sh\necho $$ > '" + pidFile + ".tmp'\nmv '" + pidFile +
+                                  ".tmp' '" + pidFile + "'\nexec sleep 120\n");
+        m_csound.emplace("MORVANE_CSOUND", program);
+        return pidFile;
+    }
+
     TemporaryDirectory m_directory;
+    std::optional<ScopedEnvironment> m_csound;
     LaunchingUiServices m_ui;
     ScopedUiServices m_installed{m_ui};
     // Renders here run where nobody sees a window.
@@ -235,11 +249,7 @@ TEST_F(CsoundRenderTest, AScoreWithoutNotesStartsNothingAndATwoNoteScoreStartsCs
 
 TEST_F(CsoundRenderTest, ASecondRenderOfASoundFileStillWrittenIsRefusedUntilTheFirstEnds)
 {
-    const std::string program = file("slow csound");
-    const std::string pidFile = file("csound.pid");
-    writeProgram(program, "#!/bin/sh\necho $$ > '" + pidFile + ".tmp'\nmv '" + pidFile + ".tmp' '" +
-                              pidFile + "'\nexec sleep 120\n");
-    const ScopedEnvironment csound("MORVANE_CSOUND", program);
+    const std::string pidFile = useSlowCsound();
     const std::string sound = file("piece.wav");
     const CsoundRender render = renderOf("i1 0 1\r\n", sound);
 
@@ -280,11 +290,7 @@ TEST_F(CsoundRenderTest, ASecondRenderOfASoundFileStillWrittenIsRefusedUntilTheF
 // and starting a refused claim starts nothing and tells nothing more.
 TEST_F(CsoundRenderTest, AClaimHoldsTheSoundFileFromBeforeTheFilesAreWrittenUntilCsoundStarts)
 {
-    const std::string program = file("slow csound");
-    const std::string pidFile = file("csound.pid");
-    writeProgram(program, "#!/bin/sh\necho $$ > '" + pidFile + ".tmp'\nmv '" + pidFile + ".tmp' '" +
-                              pidFile + "'\nexec sleep 120\n");
-    const ScopedEnvironment csound("MORVANE_CSOUND", program);
+    const std::string pidFile = useSlowCsound();
     const std::string sound = file("piece.wav");
     const CsoundRender render = renderOf("i1 0 1\r\n", sound);
 
