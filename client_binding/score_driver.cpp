@@ -4,10 +4,13 @@
 #include "automation/object_creation.h"
 #include "automation/server_registration.h"
 #include "framework/archive_exception.h"
+#include "framework/file_exception.h"
 #include "framework/path_names.h"
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
+#include "score_file_types.h"
 
+#include <cerrno>
 #include <span>
 
 namespace morvane::client {
@@ -107,12 +110,23 @@ void CScoreDriver::reportCreationFailure(const std::string& applicationTitle) co
     framework::postQuitRequest(0);
 }
 
-std::optional<std::string> CScoreDriver::untoldArchiveFailure(const std::string& path,
-                                                              std::int32_t result)
+std::optional<std::string> CScoreDriver::untoldImportFailure(const std::string& path,
+                                                             std::int32_t result)
 {
-    if (result == 0 || framework::upperExtension(path) != ".OSC")
+    if (result == 0)
         return std::nullopt;
-    return framework::archiveCauseMessage(static_cast<framework::ArchiveCause>(result), path);
+    switch (palvero::scoreFileTypeOf(path)) {
+    case palvero::ScoreFileType::Archive:
+        return framework::archiveCauseMessage(static_cast<framework::ArchiveCause>(result), path);
+    case palvero::ScoreFileType::Midi:
+        // A MIDI import gives the system's error number, EINVAL for a file
+        // that is not a MIDI file.
+        if (result == EINVAL)
+            return framework::archiveCauseMessage(framework::ArchiveCause::BadIndex, path);
+        return framework::fileExceptionFor(result, path).message();
+    default:
+        return std::nullopt;
+    }
 }
 
 bool CScoreDriver::bind(const std::string& applicationTitle)

@@ -76,11 +76,11 @@ public:
 
     // The words for an Import or Open of `path` that gave `result` without
     // telling the user why: an archive (".osc" in any case) that could not
-    // be loaded, named with its cause. Nothing for a success, nor for the
-    // other formats, whose readers tell of their own failures or give them
-    // by their result alone.
-    static std::optional<std::string> untoldArchiveFailure(const std::string& path,
-                                                           std::int32_t result);
+    // be loaded, or a MIDI file (".mid") that could not be read, named with
+    // its cause. Nothing for a success, nor for the Csound texts, whose
+    // readers tell of their own failures.
+    static std::optional<std::string> untoldImportFailure(const std::string& path,
+                                                          std::int32_t result);
 
 private:
     // Why the last creation failed, in words for the user.

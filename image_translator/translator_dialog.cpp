@@ -394,15 +394,15 @@ void CTranslatorDlg::translateToAdditiveSynthesis()
 // The template is read, never written, so it is chosen as a file to open.
 // One that does not load is refused: the template path stays as it was, and
 // the user is told why, by the score server for a file that cannot be read
-// or a Csound text, here for an archive that does not load, which the score
-// server gives only as its result.
+// or a Csound text, here for an archive that does not load or a MIDI file
+// that cannot be read, which the score server gives only as its result.
 void CTranslatorDlg::selectTemplate()
 {
     const std::optional<std::string> path = chooseFile(TemplateFilter, false);
     if (!path)
         return;
     const std::int32_t result = m_score.importFile(*path);
-    if (const auto failure = client::CScoreDriver::untoldArchiveFailure(*path, result)) {
+    if (const auto failure = client::CScoreDriver::untoldImportFailure(*path, result)) {
         tellFailure(*failure);
         return;
     }
@@ -443,7 +443,7 @@ void CTranslatorDlg::reopenFromTemplate()
         throw;
     }
     m_score.setFilename(filename);
-    if (const auto failure = client::CScoreDriver::untoldArchiveFailure(m_templatePath, result))
+    if (const auto failure = client::CScoreDriver::untoldImportFailure(m_templatePath, result))
         tellFailure(*failure);
 }
 

@@ -2,8 +2,8 @@
 
 #include "application_title.h"
 #include "framework/memory_budget.h"
-#include "framework/path_names.h"
 #include "framework/ui_services.h"
+#include "model/derived_file_names.h"
 #include "server_module_instance.h"
 
 #include <atomic>
@@ -60,24 +60,25 @@ std::int32_t CScore::createdScoreCount()
 std::string CScore::outputMidiFilename()
 {
     if (m_data.outputMidiFilename.empty())
-        m_data.outputMidiFilename =
-            framework::replaceExtensionAfterFirstDot(m_data.filename, "mid");
+        m_data.outputMidiFilename = derivedFileName(m_data.filename, "mid");
     return m_data.outputMidiFilename;
 }
 
 std::string CScore::outputSoundFilename()
 {
     if (m_data.outputSoundFilename.empty())
-        m_data.outputSoundFilename =
-            framework::replaceExtensionAfterFirstDot(m_data.filename, soundFilenameExtension());
+        m_data.outputSoundFilename = derivedFileName(m_data.filename, soundFilenameExtension());
     return m_data.outputSoundFilename;
 }
 
 void CScore::setFilename(std::string value)
 {
-    m_data.filename = std::move(value);
-    m_data.outputSoundFilename.clear();
-    m_data.outputMidiFilename.clear();
+    m_data.rename(std::move(value));
+}
+
+bool CScore::isUnnamed() const
+{
+    return isDefaultScoreFilename(m_data.filename);
 }
 
 std::int32_t CScore::instrumentCount()
@@ -126,6 +127,13 @@ std::int32_t CScore::shellVerbOnOutputMidi(std::string_view verb)
 {
     const std::string name = outputMidiFilename();
     exportFile(name);
+    return framework::uiServices().shellExecute(verb, name, ApplicationTitle);
+}
+
+std::int32_t CScore::outputMidiDocumentVerb(std::string_view verb)
+{
+    const std::string name = outputMidiFilename();
+    exportMidiDocument(name);
     return framework::uiServices().shellExecute(verb, name, ApplicationTitle);
 }
 

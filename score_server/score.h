@@ -143,25 +143,41 @@ public:
     // The number of score objects created so far in this process.
     static std::int32_t createdScoreCount();
 
-    // The score window's Open: Open, except that a file that cannot be read
-    // or loaded leaves the score and its file name as they were, so that a
-    // Save that follows never writes over that file. Gives Open's result;
-    // file failures leave as exceptions, as Open's do, and so does an
-    // archive that cannot be loaded, as a framework::ArchiveException that
-    // names the file, where Open only gives its cause.
+    // Whether the score still bears a name that it was created or
+    // initialized with: it was neither opened from nor saved to a file.
+    bool isUnnamed() const;
+
+    // The score window's file commands. Each reads or writes by the path's
+    // type, as Import and Export do, but tells the user of every failure:
+    // file failures, archives that cannot be read or written and MIDI files
+    // that cannot be read leave as a framework::FileException or a
+    // framework::ArchiveException that names the file, and so does a path of
+    // a type that nothing reads or writes (Import and Export pass it over
+    // silently). The Csound texts' and the number table's readers and
+    // writers tell of their failures themselves and give their result.
+    //
+    // Open, except that a file that cannot be read or loaded leaves the
+    // score and its file name as they were, so that a Save that follows
+    // never writes over that file.
     std::int32_t openDocument(const std::string& path);
-    // The score window's Import and Export: Import and Export, except that
-    // an archive that cannot be read or written leaves as a
-    // framework::ArchiveException that names the file.
+    // Import; an archive read whole names the score by path, since the name
+    // stored in it may be another file's by now.
     std::int32_t importDocument(const std::string& path);
     std::int32_t exportDocument(const std::string& path);
-    // The score window's Midifile Import and Export: ImportMidi and
-    // ExportMidi, except that a file that cannot be read or written leaves
-    // as a framework::FileException, and one that is not a MIDI file as a
-    // framework::ArchiveException of a bad format, each naming the file by
-    // its full path.
+    // Export of an archive under its new name: the score takes path as its
+    // name for the write (the output names following as a rename makes
+    // them) and keeps it only when the archive was written.
+    void saveDocumentAs(const std::string& path);
+    // ImportMidi and ExportMidi, naming the file by its full path; a file
+    // that is not a MIDI file leaves as an archive failure of a bad format.
     void importMidiDocument(const std::string& path);
     void exportMidiDocument(const std::string& path);
+    // ImportAllText and ExportAllText.
+    void importTextDumpDocument(const std::string& path);
+    void exportTextDumpDocument(const std::string& path);
+    // OutputMidifilePlay and OutputMidifileEdit: the MIDI file is written as
+    // exportMidiDocument writes it, and the shell is asked only when it was.
+    std::int32_t outputMidiDocumentVerb(std::string_view verb);
 
 protected:
     const automation::MemberTable& memberTable() const override;
@@ -185,7 +201,9 @@ private:
     std::int32_t openMember(std::string path);
 
     ImportOutcome importByExtension(std::string path);
-    ImportOutcome openFile(std::string path);
+    ImportOutcome importDocumentFile(std::string path);
+    // Open's work, reading the file with importer.
+    ImportOutcome openFile(std::string path, ImportOutcome (CScore::*importer)(std::string));
     // ImportAllText's work: true when the dump was read.
     bool readTextDumpFile(const std::string& path);
     std::int32_t shellVerbOnOutputMidi(std::string_view verb);

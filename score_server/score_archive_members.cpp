@@ -9,6 +9,7 @@
 #include "framework/ui_services.h"
 #include "model/score_archive.h"
 #include "score.h"
+#include "score_file_types.h"
 #include "score_messages.h"
 
 #include <limits>
@@ -132,19 +133,22 @@ std::int32_t archiveResult(std::int32_t result, const std::string& path)
 std::int32_t CScore::exportFile(std::string path)
 {
     const framework::WaitCursor waitCursor;
-    const std::string extension = framework::upperExtension(path);
-    if (extension == ArchiveExtension)
+    switch (scoreFileTypeOf(path)) {
+    case ScoreFileType::Archive:
         return exportArchive(m_data, path);
-    if (extension == ".SCO")
+    case ScoreFileType::CsoundScore:
         return exportScore(std::move(path));
-    if (extension == ".ORC")
+    case ScoreFileType::CsoundOrchestra:
         return exportOrchestra(std::move(path));
-    if (extension == ".MID")
+    case ScoreFileType::Midi:
         return exportMidi(std::move(path));
-    if (extension == ".DAT")
+    case ScoreFileType::NumberTable:
         return exportData(std::move(path));
-    if (extension == ".MVL")
+    case ScoreFileType::TextDump:
         return exportAllText(std::move(path));
+    case ScoreFileType::Other:
+        break;
+    }
     return 0;
 }
 
@@ -155,15 +159,51 @@ std::int32_t CScore::importFile(std::string path)
 
 std::int32_t CScore::exportDocument(const std::string& path)
 {
-    const std::int32_t result = exportFile(path);
-    return framework::upperExtension(path) == ArchiveExtension ? archiveResult(result, path)
-                                                               : result;
+    switch (scoreFileTypeOf(path)) {
+    case ScoreFileType::Archive:
+        return archiveResult(exportFile(path), path);
+    case ScoreFileType::Midi:
+        exportMidiDocument(path);
+        return 0;
+    case ScoreFileType::TextDump:
+        exportTextDumpDocument(path);
+        return 0;
+    case ScoreFileType::Other:
+        throw FileException(FileCause::Generic, path, 0, UnwrittenTypeMessage);
+    case ScoreFileType::CsoundScore:
+    case ScoreFileType::CsoundOrchestra:
+    case ScoreFileType::NumberTable:
+        break;
+    }
+    return exportFile(path);
+}
+
+void CScore::saveDocumentAs(const std::string& path)
+{
+    std::string filename = m_data.filename;
+    std::string outputMidiFilename = m_data.outputMidiFilename;
+    std::string outputSoundFilename = m_data.outputSoundFilename;
+    m_data.rename(path);
+    try {
+        exportDocument(path);
+    } catch (...) {
+        m_data.filename = std::move(filename);
+        m_data.outputMidiFilename = std::move(outputMidiFilename);
+        m_data.outputSoundFilename = std::move(outputSoundFilename);
+        throw;
+    }
 }
 
 std::int32_t CScore::importDocument(const std::string& path)
 {
-    const ImportOutcome outcome = importByExtension(path);
-    return outcome.archive ? archiveResult(outcome.result, path) : outcome.result;
+    const ImportOutcome outcome = importDocumentFile(path);
+    if (!outcome.archive)
+        return outcome.result;
+    archiveResult(outcome.result, path);
+    // The archive's stored name is the one it was once written under, which
+    // may be another file by now: the score is named by the file it came from.
+    m_data.rename(path);
+    return 0;
 }
 
 std::int32_t CScore::exportMember(std::string path)
@@ -186,33 +226,62 @@ CScore::ImportOutcome CScore::importByExtension(std::string path)
     const framework::WaitCursor waitCursor;
     const BusyScope busy(m_busy);
     const auto outcomeOf = [](std::int32_t result) { return ImportOutcome{result, result == 0}; };
-    const std::string extension = framework::upperExtension(path);
-    if (extension == ArchiveExtension) {
+    switch (scoreFileTypeOf(path)) {
+    case ScoreFileType::Archive: {
         const std::int32_t result = importArchive(m_data, path);
         return {result, result == 0, true};
     }
-    if (extension == ".SCO")
+    case ScoreFileType::CsoundScore:
         return outcomeOf(importScore(std::move(path)));
-    if (extension == ".ORC")
+    case ScoreFileType::CsoundOrchestra:
         return outcomeOf(importOrchestra(std::move(path)));
-    if (extension == ".MID")
+    case ScoreFileType::Midi:
         return outcomeOf(importMidi(std::move(path)));
-    if (extension == ".MVL")
+    case ScoreFileType::TextDump:
         return {ImportAllTextResult, readTextDumpFile(path)};
+    case ScoreFileType::NumberTable:
+    case ScoreFileType::Other:
+        break;
+    }
     return {};
 }
 
-CScore::ImportOutcome CScore::openFile(std::string path)
+CScore::ImportOutcome CScore::importDocumentFile(std::string path)
+{
+    switch (scoreFileTypeOf(path)) {
+    case ScoreFileType::Midi: {
+        const BusyScope busy(m_busy);
+        importMidiDocument(path);
+        return {};
+    }
+    case ScoreFileType::TextDump: {
+        const BusyScope busy(m_busy);
+        importTextDumpDocument(path);
+        return {ImportAllTextResult};
+    }
+    case ScoreFileType::NumberTable:
+    case ScoreFileType::Other:
+        throw FileException(FileCause::Generic, path, 0, UnreadTypeMessage);
+    case ScoreFileType::Archive:
+    case ScoreFileType::CsoundScore:
+    case ScoreFileType::CsoundOrchestra:
+        break;
+    }
+    return importByExtension(std::move(path));
+}
+
+CScore::ImportOutcome CScore::openFile(std::string path,
+                                       ImportOutcome (CScore::*importer)(std::string))
 {
     initialize();
-    const ImportOutcome outcome = importByExtension(path);
-    m_data.filename = archiveNameFor(path);
+    const ImportOutcome outcome = (this->*importer)(path);
+    m_data.rename(archiveNameFor(path));
     return outcome;
 }
 
 std::int32_t CScore::open(std::string path)
 {
-    return openFile(std::move(path)).result;
+    return openFile(std::move(path), &CScore::importByExtension).result;
 }
 
 std::int32_t CScore::openDocument(const std::string& path)
@@ -220,7 +289,7 @@ std::int32_t CScore::openDocument(const std::string& path)
     ScoreData kept = m_data;
     ImportOutcome outcome;
     try {
-        outcome = openFile(path);
+        outcome = openFile(path, &CScore::importDocumentFile);
     } catch (...) {
         m_data = std::move(kept);
         throw;

@@ -12,10 +12,11 @@ namespace morvane::palvero {
 void showScoreMessage(std::string_view text,
                       framework::MessageBoxIcon icon = framework::MessageBoxIcon::None);
 
-// Shows a file or archive failure's message and gives back its cause.
+// Shows a file or archive failure's message, as a failure, and gives back
+// its cause.
 template <class Failure>
 std::int32_t reportFailure(const Failure& failure,
-                           framework::MessageBoxIcon icon = framework::MessageBoxIcon::None)
+                           framework::MessageBoxIcon icon = framework::MessageBoxIcon::Stop)
 {
     showScoreMessage(failure.message(), icon);
     return static_cast<std::int32_t>(failure.cause());

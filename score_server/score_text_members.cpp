@@ -51,6 +51,22 @@ bool saveOpenedFile(const std::string& path, const std::string& bytes)
     return true;
 }
 
+// Opens the dump through `open` and applies the score options it holds to
+// the score; false when `open` gives no lines.
+template <class Open> bool readTextDumpInto(ScoreData& score, Open open)
+{
+    TextDumpSettings settings;
+    {
+        const framework::WaitCursor wait;
+        std::optional<framework::FileLines> lines = open();
+        if (!lines)
+            return false;
+        settings = readTextDump(*lines);
+    }
+    settings.applyTo(score);
+    return true;
+}
+
 } // namespace
 
 std::int32_t CScore::exportAllText(std::string path)
@@ -67,7 +83,7 @@ std::int32_t CScore::exportAllText(std::string path)
         }
         return Written;
     } catch (const FileException& failure) {
-        showScoreMessage(failure.message());
+        reportFailure(failure);
     } catch (...) {
         showScoreMessage(DumpWriteFailure);
     }
@@ -80,26 +96,34 @@ std::int32_t CScore::importAllText(std::string path)
     return ImportAllTextResult;
 }
 
+void CScore::exportTextDumpDocument(const std::string& path)
+{
+    const framework::WaitCursor wait;
+    framework::saveWholeFile(path, textDump(m_data));
+}
+
+void CScore::importTextDumpDocument(const std::string& path)
+{
+    readTextDumpInto(m_data, [&] {
+        return std::optional<framework::FileLines>(std::in_place, path, DumpStreamLimit,
+                                                   TextLineLimit);
+    });
+}
+
 bool CScore::readTextDumpFile(const std::string& path)
 {
     try {
-        TextDumpSettings settings;
-        {
-            framework::WaitCursor wait;
-            // A file that cannot be opened, a directory among them, is
-            // passed over without a message.
-            std::optional<framework::FileLines> lines;
+        // A file that cannot be opened, a directory among them, is passed
+        // over without a message.
+        return readTextDumpInto(m_data, [&]() -> std::optional<framework::FileLines> {
             try {
-                lines.emplace(path, DumpStreamLimit, TextLineLimit);
+                return framework::FileLines(path, DumpStreamLimit, TextLineLimit);
             } catch (const FileException&) {
-                return false;
+                return std::nullopt;
             }
-            settings = readTextDump(*lines);
-        }
-        settings.applyTo(m_data);
-        return true;
+        });
     } catch (const FileException& failure) {
-        showScoreMessage(failure.message());
+        reportFailure(failure);
     } catch (const framework::WorkCancelled&) {
         throw;
     } catch (...) {
@@ -129,8 +153,7 @@ std::int32_t CScore::exportData(std::string path)
         framework::WaitCursor wait;
         framework::saveWholeFile(path, numberTable(m_data));
     } catch (const FileException& failure) {
-        showScoreMessage(failure.message());
-        return static_cast<std::int32_t>(failure.cause());
+        return reportFailure(failure);
     }
     return Written;
 }

@@ -286,7 +286,7 @@ TEST_F(SoundRender, FailuresAreReportedAndGiveZero)
     EXPECT_TRUE(shown[0].starts_with("Csound could not be started")) << shown[0];
     EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()),
               (std::vector<std::string>{
-                  "Path not found\n" + m_directory.file("missing/fern.ads") + " was not found.",
+                  "Path not found\n" + m_directory.file("missing") + " was not found.",
                   "Bad file name or number\nThe sound files are named after the model's file, and "
                   "the model has not been saved yet."}));
     EXPECT_EQ(m_ui.callsOf(UiCallKind::StartCsound).size(), 1u);

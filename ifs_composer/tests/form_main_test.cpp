@@ -437,7 +437,9 @@ TEST_F(FormsTest, ARenderWhoseFirstSaveFailsRendersNothing)
     m_ui.queueFileDialogAnswer(path);
     command("CommandRender").trigger();
     EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
-    EXPECT_EQ(messages(), std::vector<std::string>{"Path not found\n" + path + " was not found."});
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"Path not found\n" + m_directory.file("missing") +
+                                       " was not found."});
 }
 
 TEST_F(FormsTest, NewResetsTheOperatorsOnly)

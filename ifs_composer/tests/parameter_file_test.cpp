@@ -309,7 +309,7 @@ TEST_F(ParameterFileTest, SaveFailuresAreReported)
     EXPECT_EQ(messages(), (std::vector<std::string>{
                               "Bad file name or number\nThe model has no file name yet: save it "
                               "under a name first.",
-                              "Path not found\n" + nowhere + " was not found."}));
+                              "Path not found\n" + m_directory.file("no") + " was not found."}));
 }
 
 TEST_F(ParameterFileTest, EveryWholeFileOfTheModelGoesThroughTheFrameworksSave)

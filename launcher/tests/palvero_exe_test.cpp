@@ -38,14 +38,23 @@ void writeBytes(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A string of the archive, shorter than 255 bytes: its length, then its bytes.
+std::string shortString(const std::string& text)
+{
+    return static_cast<char>(text.size()) + text;
+}
+
 // The example duet's archive as it is stored under the file name `name`
-// (shorter than 255 bytes): the name is the archive's second element.
-std::string duetNamed(const std::string& name)
+// with those output MIDI and sound file names (each shorter than 255
+// bytes): the archive begins with its version and five names, the last two
+// the output names, which the duet stores empty.
+std::string duetNamed(const std::string& name, const std::string& outputMidi = {},
+                      const std::string& outputSound = {})
 {
     const std::string duet = fileBytes(ExampleDuet);
     const auto storedLength = static_cast<unsigned char>(duet.at(1));
-    return duet.substr(0, 1) + static_cast<char>(name.size()) + name +
-           duet.substr(2 + storedLength);
+    return duet.substr(0, 1) + shortString(name) + shortString("") + shortString("") +
+           shortString(outputMidi) + shortString(outputSound) + duet.substr(6 + storedLength);
 }
 
 // The file name an archive stores (one shorter than 255 bytes).
@@ -147,8 +156,7 @@ TEST_F(LauncherTest, FilesOfSeveralFormatsGoIntoOneScore)
     std::ofstream("a.sco") << "f 1 0 4096 10 1\r\ni 1 0 1 8 70 0\r\ni 1 1 1 8.5 70 0\r\n";
     std::ofstream("b.orc") << "sr = 44100\r\ninstr 1\r\n; Sine\r\na1 oscili 1000, 440, 1\r\n"
                               "out a1\r\nendin\r\n";
-    std::ofstream("c.txt") << "ignored";
-    const std::string caption = runAndCloseWindow({"a.sco", "b.orc", "c.txt", "a.sco"});
+    const std::string caption = runAndCloseWindow({"a.sco", "b.orc", "a.sco"});
     EXPECT_EQ(caption.substr(caption.size() - 8), " 4 notes");
     EXPECT_TRUE(m_ui.callsOf(framework::UiCallKind::MessageBox).empty());
 }
@@ -225,6 +233,76 @@ TEST_F(LauncherTest, AFailedArchiveImportIsReportedAndTheNextPathGoesOn)
         EXPECT_EQ(box.icon, framework::MessageBoxIcon::Stop);
     }
     EXPECT_EQ(caption, "Morvane Palvero " + (m_files / "song.osc").string() + " 6 notes");
+}
+
+// Every path that is not read is told of, in the order given, and the next
+// one goes on: a file that is not MIDI, a missing file or folder, a text
+// dump that cannot be opened, a type that no reader knows.
+TEST_F(LauncherTest, EveryPathThatIsNotReadIsToldAndTheNextGoesOn)
+{
+    std::ofstream("a.sco") << "i 1 0 1 8 70 0\r\n";
+    std::ofstream("notmidi.mid") << "i 1 0 1 8 70 0\r\n";
+    fs::create_directory("folder.mid");
+    std::ofstream("notes.txt") << "i 1 0 1 8 70 0\r\n";
+    const std::string caption =
+        runAndCloseWindow({"notmidi.mid", "folder.mid", "missing.mid", "no such folder/x.mid",
+                           "missing.mvl", "notes.txt", "a.sco"});
+    EXPECT_EQ(caption.substr(caption.size() - 8), " 1 notes");
+    std::vector<std::string> texts;
+    for (const auto& box : m_ui.callsOf(framework::UiCallKind::MessageBox)) {
+        texts.push_back(box.text);
+        EXPECT_EQ(box.caption, "PalveroExe");
+        EXPECT_EQ(box.buttons, framework::MessageBoxButtons::Ok);
+        EXPECT_EQ(box.icon, framework::MessageBoxIcon::Stop);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "notmidi.mid has a bad format.",
+                         "Access to folder.mid was denied.",
+                         "missing.mid was not found.",
+                         "no such folder was not found.",
+                         "missing.mvl was not found.",
+                         "Nothing was read from notes.txt: Palvero reads Morvane scores (.osc), "
+                         "Csound scores (.sco) and orchestras (.orc), Midifiles (.mid) and text "
+                         "dumps (.mvl), each told by the end of its name.",
+                     }));
+}
+
+// The output file names that an archive's stored name derived follow the
+// path it is opened from, so that a copy never renders or exports over the
+// original's files; names the user chose stay.
+TEST_F(LauncherTest, OutputNamesFollowTheOpenedPathUnlessChosen)
+{
+    const fs::path original = m_files / "original";
+    fs::create_directory(original);
+    const struct
+    {
+        std::string storedName;
+        std::string storedMidi;
+        std::string storedSound;
+        std::string midi;
+        std::string sound;
+    } cases[] = {
+        {(original / "song.osc").string(), (original / "song.mid").string(),
+         (original / "song.wav").string(), "copy.mid", (m_files / "copy.wav").string()},
+        {"take.v1.osc", "take.mid", "take.wav", "copy.mid", (m_files / "copy.wav").string()},
+        {"take.osc", "mine.mid", "mytake.wav", "mine.mid", "mytake.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedSound);
+        m_ui.clearCalls();
+        writeBytes("copy.osc", duetNamed(c.storedName, c.storedMidi, c.storedSound));
+        runAndCloseWindow({"copy.osc"}, [](QDialog& window) {
+            triggerCommand(window, 32811);
+            triggerCommand(window, 32797);
+        });
+        const auto boxes = m_ui.callsOf(framework::UiCallKind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  "Are you sure you want to create the soundfile\n" + c.sound + "?\n");
+        EXPECT_TRUE(fs::exists(c.midi));
+        fs::remove(c.midi);
+        EXPECT_TRUE(fs::is_empty(original));
+    }
 }
 
 // The program itself, as the desktop entry starts it: with nobody to answer

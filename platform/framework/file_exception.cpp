@@ -1,9 +1,11 @@
 #include "framework/file_exception.h"
 
 #include "framework/message_template.h"
+#include "framework/path_names.h"
 
 #include <cerrno>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 namespace morvane::framework {
@@ -47,6 +49,27 @@ std::string_view messagePattern(FileCause cause)
     return "An unknown error occurred while accessing %1.";
 }
 
+bool missing(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+// The folder on the way to `path` that does not exist, the one nearest the
+// root; empty when the folder that would hold the file is there.
+std::string missingFolderOf(const std::string& path)
+{
+    std::string folder = directoryOf(path);
+    if (!missing(folder))
+        return {};
+    for (std::string parent = directoryOf(folder); parent != folder && missing(parent);
+         parent = directoryOf(folder))
+        folder = std::move(parent);
+    return folder;
+}
+
 } // namespace
 
 FileException::FileException(FileCause cause, std::string fileName, int osError)
@@ -60,6 +83,14 @@ FileException::FileException(FileCause cause, std::string fileName, int osError,
     : m_cause(cause), m_fileName(std::move(fileName)), m_osError(osError),
       m_message(fillMessageTemplate(pattern, m_fileName))
 {
+}
+
+FileException FileException::withMessage(FileCause cause, std::string fileName, int osError,
+                                         std::string message)
+{
+    FileException failure(cause, std::move(fileName), osError);
+    failure.m_message = std::move(message);
+    return failure;
 }
 
 std::string fileCauseMessage(FileCause cause, const std::string& fileName)
@@ -114,15 +145,27 @@ FileCause fileCauseFromErrno(int err)
     }
 }
 
-void throwFileException(int err, std::string fileName)
+FileException fileExceptionFor(int err, std::string fileName)
 {
     // The process's file-size limit leaves no room just as a full disk does,
     // yet the user should learn that the disk is not to blame.
-    if (err == EFBIG) {
-        throw FileException(FileCause::DiskFull, std::move(fileName), err,
-                            "File too large while accessing %1.");
+    if (err == EFBIG)
+        return {FileCause::DiskFull, std::move(fileName), err,
+                "File too large while accessing %1."};
+    // A file is missing because its folder is: the folder is what to look for.
+    if (err == ENOENT) {
+        if (const std::string folder = missingFolderOf(fileName); !folder.empty()) {
+            std::string message = fileCauseMessage(FileCause::FileNotFound, folder);
+            return FileException::withMessage(FileCause::FileNotFound, std::move(fileName), err,
+                                              std::move(message));
+        }
     }
-    throw FileException(fileCauseFromErrno(err), std::move(fileName), err);
+    return {fileCauseFromErrno(err), std::move(fileName), err};
+}
+
+void throwFileException(int err, std::string fileName)
+{
+    throw fileExceptionFor(err, std::move(fileName));
 }
 
 } // namespace morvane::framework

@@ -36,6 +36,10 @@ public:
     // pattern with the file's name in place of %1.
     FileException(FileCause cause, std::string fileName, int osError, std::string_view pattern);
 
+    // A failure whose message is told in words of its own.
+    static FileException withMessage(FileCause cause, std::string fileName, int osError,
+                                     std::string message);
+
     FileCause cause() const { return m_cause; }
     const std::string& fileName() const { return m_fileName; }
     int osError() const { return m_osError; }
@@ -55,6 +59,11 @@ private:
 std::string fileCauseMessage(FileCause cause, const std::string& fileName);
 
 FileCause fileCauseFromErrno(int err);
+
+// The failure that the system error `err` on fileName is to the user. A file
+// that is missing because a folder on its way is missing names that folder in
+// its message.
+FileException fileExceptionFor(int err, std::string fileName);
 
 [[noreturn]] void throwFileException(int err, std::string fileName);
 

@@ -13,6 +13,15 @@ std::size_t lastComponentStart(std::string_view path)
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+// Where the last path component's extension begins: its last dot, or the
+// path's end when it has none.
+std::size_t extensionStart(std::string_view path)
+{
+    const std::size_t start = lastComponentStart(path);
+    const auto dot = path.rfind('.');
+    return dot == std::string_view::npos || dot < start ? path.size() : dot;
+}
+
 } // namespace
 
 std::string replaceExtensionAfterFirstDot(std::string_view path, std::string_view newExtension)
@@ -24,14 +33,17 @@ std::string replaceExtensionAfterFirstDot(std::string_view path, std::string_vie
     return result;
 }
 
+std::string replaceLastExtension(std::string_view path, std::string_view newExtension)
+{
+    std::string result(path.substr(0, extensionStart(path)));
+    result += '.';
+    result += newExtension;
+    return result;
+}
+
 std::string upperExtension(std::string_view path)
 {
-    const std::string_view lastComponent = path.substr(lastComponentStart(path));
-    const auto dot = lastComponent.rfind('.');
-    if (dot == std::string_view::npos) {
-        return {};
-    }
-    return toUpperAscii(lastComponent.substr(dot));
+    return toUpperAscii(path.substr(extensionStart(path)));
 }
 
 std::string directoryOf(std::string_view path)

@@ -12,6 +12,12 @@ namespace morvane::framework {
 // "dir.v2/song.mid", "a/b.c.d" with "sco" gives "a/b.sco".
 std::string replaceExtensionAfterFirstDot(std::string_view path, std::string_view newExtension);
 
+// Puts newExtension (given without a dot) in place of the last path
+// component's own extension, from its last dot on; a last component without
+// a dot gets "." + newExtension appended. "song.backup.osc" with "wav" gives
+// "song.backup.wav", "dir.v2/song" gives "dir.v2/song.wav".
+std::string replaceLastExtension(std::string_view path, std::string_view newExtension);
+
 // The last path component from its last dot on, dot included, in upper case;
 // empty when that component has no dot.
 std::string upperExtension(std::string_view path);

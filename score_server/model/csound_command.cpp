@@ -3,6 +3,7 @@
 #include "framework/number_text.h"
 #include "framework/path_names.h"
 #include "model/csound_orchestra_text.h"
+#include "model/derived_file_names.h"
 
 namespace morvane::palvero {
 
@@ -79,12 +80,12 @@ std::vector<FileOption> fileOptions(const ScoreData& score)
 
 std::string csoundScoreFilename(std::string_view filename)
 {
-    return framework::replaceExtensionAfterFirstDot(filename, "sco");
+    return derivedFileName(filename, "sco");
 }
 
 std::string csoundOrchestraFilename(std::string_view filename)
 {
-    return framework::replaceExtensionAfterFirstDot(filename, "orc");
+    return derivedFileName(filename, "orc");
 }
 
 std::string csoundFlagsText(const ScoreData& score)

@@ -10,8 +10,8 @@
 
 namespace morvane::palvero {
 
-// The score's file name cut at the first dot of its last path component, with
-// ".sco" or ".orc" after it; a name without a dot gets the extension appended.
+// The score's file name with ".sco" or ".orc" in place of its own extension;
+// a name without one gets the extension appended.
 std::string csoundScoreFilename(std::string_view filename);
 std::string csoundOrchestraFilename(std::string_view filename);
 

@@ -1,5 +1,7 @@
 #include "model/score_data.h"
 
+#include "model/derived_file_names.h"
+
 #include <cstdio>
 
 namespace morvane::palvero {
@@ -9,6 +11,22 @@ std::string defaultScoreFilename(std::int32_t counter)
     char name[32];
     std::snprintf(name, sizeof name, "Score%2.2d.osc", counter % 100);
     return name;
+}
+
+bool isDefaultScoreFilename(std::string_view name)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    return name.size() == 11 && name.starts_with("Score") && isDigit(name[5]) && isDigit(name[6]) &&
+           name.ends_with(".osc");
+}
+
+void ScoreData::rename(std::string name)
+{
+    if (isDerivedFileName(outputMidiFilename, filename, MidiFileExtensions))
+        outputMidiFilename.clear();
+    if (isDerivedFileName(outputSoundFilename, filename, SoundFileExtensions))
+        outputSoundFilename.clear();
+    filename = std::move(name);
 }
 
 void ScoreData::initialize(std::int32_t counter)

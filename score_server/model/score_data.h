@@ -4,8 +4,10 @@
 #include "model/note.h"
 #include "model/note_list.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvane::palvero {
@@ -45,6 +47,11 @@ struct ScoreData
     std::vector<std::string> arrangement;
     NoteList notes;
 
+    // Takes name as the score's file name. An output MIDI or sound file name
+    // that the old file name derived is emptied, so that it is derived anew
+    // from the new one; a name the user chose stays.
+    void rename(std::string name);
+
     // Resets everything to the defaults but the other options, the special
     // notes and the actual extent; the file name is numbered by `counter`.
     void initialize(std::int32_t counter);
@@ -55,7 +62,15 @@ struct ScoreData
     void appendOutputText(std::string& out, const CNote& note) const;
 };
 
+// The extension of the output MIDI file name that a score's file name
+// derives, and those of its output sound file name, one for each soundfile
+// format.
+inline constexpr std::array<std::string_view, 1> MidiFileExtensions = {"mid"};
+inline constexpr std::array<std::string_view, 3> SoundFileExtensions = {"wav", "aiff", "raw"};
+
 // "Score%2.2d.osc" numbered by the counter modulo 100.
 std::string defaultScoreFilename(std::int32_t counter);
+// Whether name is one that defaultScoreFilename gives.
+bool isDefaultScoreFilename(std::string_view name);
 
 } // namespace morvane::palvero

@@ -57,7 +57,7 @@ protected:
         EXPECT_EQ(boxes[0].text, text);
         EXPECT_EQ(boxes[0].caption, "PALVERO");
         EXPECT_EQ(boxes[0].buttons, framework::MessageBoxButtons::Ok);
-        EXPECT_EQ(boxes[0].icon, framework::MessageBoxIcon::None);
+        EXPECT_EQ(boxes[0].icon, framework::MessageBoxIcon::Stop);
         EXPECT_TRUE(m_ui.callsOf(UiCallKind::EndWaitCursor).size() ==
                     m_ui.callsOf(UiCallKind::BeginWaitCursor).size());
     }
@@ -376,6 +376,8 @@ TEST_F(CsoundText, FileFailuresAreShownAndReturnTheirCause)
     m_score->noteAdd(1, 0, 1, 8, 70, 0);
     const std::string missing = file("missing.sco");
     const std::string inMissingDirectory = file("no/such/dir.orc");
+    // A missing folder is named, not the file that would be in it.
+    const std::string missingDirectory = file("no");
     const std::string directory = m_directory.path().string();
     struct Case
     {
@@ -392,11 +394,11 @@ TEST_F(CsoundText, FileFailuresAreShownAndReturnTheirCause)
         {[&] { return m_score->exportScore(directory); }, "Access to " + directory + " was denied.",
          5},
         {[&] { return m_score->exportOrchestra(inMissingDirectory); },
-         inMissingDirectory + " was not found.", 2},
+         missingDirectory + " was not found.", 2},
         {[&] { return m_score->exportArrangement(inMissingDirectory); },
-         inMissingDirectory + " was not found.", 2},
+         missingDirectory + " was not found.", 2},
         {[&] { return m_score->exportFunctions(inMissingDirectory); },
-         inMissingDirectory + " was not found.", 2},
+         missingDirectory + " was not found.", 2},
     };
     for (const Case& c : cases) {
         m_ui.clearCalls();
@@ -412,12 +414,15 @@ TEST_F(CsoundText, RenderStopsAtAScoreThatCannotBeWritten)
 {
     m_score->setFilename(file("no-dir/piece.osc"));
     EXPECT_EQ(m_score->outputSoundfileMix(), 2);
-    expectFailureBox(file("no-dir/piece.sco") + " was not found.");
+    expectFailureBox(file("no-dir") + " was not found.");
     EXPECT_TRUE(m_ui.callsOf(UiCallKind::StartCsound).empty());
     EXPECT_FALSE(std::filesystem::exists(file("no-dir")));
 }
 
-TEST_F(CsoundText, TextNamesComeFromTheLastPathComponent)
+// Each text is named by the score's file name with its own extension in
+// place of the name's last one, so that scores whose names differ only
+// after an earlier dot ("song.osc", "song.backup.osc") never share texts.
+TEST_F(CsoundText, TextNamesReplaceTheFileNamesOwnExtension)
 {
     struct Case
     {
@@ -431,7 +436,8 @@ TEST_F(CsoundText, TextNamesComeFromTheLastPathComponent)
              Case{"", ".sco", ".orc"},
              Case{"C:\\SCORES\\WALTZ.OSC", "C:\\SCORES\\WALTZ.sco", "C:\\SCORES\\WALTZ.orc"},
              Case{"music.v2/song.osc", "music.v2/song.sco", "music.v2/song.orc"},
-             Case{"/a/b.c.d", "/a/b.sco", "/a/b.orc"},
+             Case{"song.backup.osc", "song.backup.sco", "song.backup.orc"},
+             Case{"/a/b.c.d", "/a/b.c.sco", "/a/b.c.orc"},
          }) {
         m_score->setFilename(c.filename);
         EXPECT_EQ(m_score->scoreFilename(), c.score);

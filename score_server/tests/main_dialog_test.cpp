@@ -1,9 +1,11 @@
+#include "framework/message_template.h"
 #include "framework/process_start.h"
 #include "framework/render_lock.h"
 #include "framework/tests/file_size_limit.h"
 #include "framework/tests/unprivileged_run.h"
 #include "framework/tests/untouched_files.h"
 #include "framework/widgets/modal_runner.h"
+#include "score_file_types.h"
 #include "score_window_fixture.h"
 
 #include <QMenu>
@@ -135,38 +137,60 @@ TEST_F(ScoreWindowTest, NewStartsAnEmptyScoreSavedUnderTheChosenName)
     EXPECT_EQ(title(), "Morvane Palvero " + path + " 0 notes");
 }
 
-// Save as takes a path with ".osc" as the score's name, and the title
-// follows; the archive holds that name. A Save as that fails shows why and
-// changes neither the name nor the title, so that Save goes on working.
-TEST_F(ScoreWindowTest, SaveAsTakesTheNameOnlyOfPathsWithOscThatWereWritten)
+// Save as, New and Export write only files of a type that a writer knows
+// and say so of any other name; Save as takes a name with ".osc" in it only
+// for an archive that it wrote there, so that the title and the next Save
+// and Render name what is on disk. A failed Save as shows why and keeps the
+// name.
+TEST_F(ScoreWindowTest, SaveAsNewAndExportWriteKnownTypesAndTakeOnlyAWrittenArchivesName)
 {
+    constexpr int New = 57600, SaveAs = 32774, Export = 32776;
     addNotes(*score);
-    const std::string original = score->filename();
-    const std::string failed = directory.file("missing/x.osc");
+    const std::string original = directory.file("original.osc");
+    score->setFilename(original);
     const std::string renamed = directory.file("b.osc");
+    const auto unwritten = [](const std::string& path) {
+        return framework::fillMessageTemplate(UnwrittenTypeMessage, path);
+    };
     const struct
     {
+        int id;
         std::string path;
         std::string filename;
-        std::vector<std::string> messages;
+        // The one message shown; none when the file was written.
+        std::string message;
     } cases[] = {
-        {directory.file("a.sco"), original, {}},
-        {directory.file("A.OSC"), original, {}},
-        {renamed, renamed, {}},
-        {failed, renamed, {failed + " was not found."}},
+        {SaveAs, directory.file("My.Song"), original, unwritten(directory.file("My.Song"))},
+        {SaveAs, directory.file("Song v1.2"), original, unwritten(directory.file("Song v1.2"))},
+        {SaveAs, directory.file("take.osc.bak"), original,
+         unwritten(directory.file("take.osc.bak"))},
+        {SaveAs, directory.file("take.wav"), original, unwritten(directory.file("take.wav"))},
+        {SaveAs, directory.file("a.sco"), original, ""},
+        {SaveAs, directory.file("A.OSC"), original, ""},
+        {Export, directory.file("notes.txt"), original, unwritten(directory.file("notes.txt"))},
+        {Export, directory.file("dump.mvl"), original, ""},
+        {New, directory.file("fresh.Song"), original, unwritten(directory.file("fresh.Song"))},
+        {SaveAs, renamed, renamed, ""},
+        {SaveAs, directory.file("missing/x.osc"), renamed,
+         directory.file("missing") + " was not found."},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.path);
         recorder.clearCalls();
         recorder.queueFileDialogAnswer(entry.path);
-        trigger(32774);
-        std::vector<std::string> messages;
-        for (const auto& call : recorder.callsOf(UiCallKind::MessageBox))
-            messages.push_back(call.text);
-        EXPECT_EQ(messages, entry.messages);
-        EXPECT_EQ(std::filesystem::exists(entry.path), entry.messages.empty());
+        trigger(entry.id);
+        const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+        if (entry.message.empty()) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, entry.message);
+            EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+        }
+        EXPECT_EQ(std::filesystem::exists(entry.path), entry.message.empty());
         EXPECT_EQ(score->filename(), entry.filename);
         EXPECT_EQ(title(), "Morvane Palvero " + entry.filename + " 2 notes");
+        EXPECT_EQ(score->noteCount(), 2);
     }
 
     std::filesystem::remove(renamed);
@@ -176,6 +200,110 @@ TEST_F(ScoreWindowTest, SaveAsTakesTheNameOnlyOfPathsWithOscThatWereWritten)
     const auto reread = automation::Ref<CScore>::share(new CScore);
     ASSERT_EQ(reread->importFile(renamed), 0);
     EXPECT_EQ(reread->filename(), renamed);
+    EXPECT_FALSE(std::filesystem::exists(original));
+}
+
+// A score that was never saved, or was closed, is saved through the save
+// dialog, which offers its name: a file of that name in the current folder
+// is left alone unless the user chooses it there.
+TEST_F(ScoreWindowTest, SaveOfAScoreNeverSavedAsksWhereAndLeavesAFileOfItsName)
+{
+    addNotes(*score);
+    const std::string defaultName = score->filename();
+    std::ofstream(defaultName) << "another score";
+    const auto expectOneSaveDialog = [&](const std::string& initialName) {
+        const auto dialogs = recorder.callsOf(UiCallKind::FileDialog);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_TRUE(dialogs[0].fileDialog.save);
+        EXPECT_EQ(dialogs[0].fileDialog.filter, SaveAsFilter);
+        EXPECT_EQ(dialogs[0].fileDialog.defaultExtension, "osc");
+        EXPECT_EQ(dialogs[0].fileDialog.initialName, initialName);
+    };
+
+    trigger(57603);
+    expectOneSaveDialog(defaultName);
+    const std::string chosen = directory.file("mine.osc");
+    recorder.clearCalls();
+    recorder.queueFileDialogAnswer(chosen);
+    trigger(57603);
+    expectOneSaveDialog(defaultName);
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_EQ(score->filename(), chosen);
+
+    recorder.clearCalls();
+    trigger(57603);
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::FileDialog).empty());
+
+    trigger(57602);
+    recorder.clearCalls();
+    trigger(57603);
+    expectOneSaveDialog(score->filename());
+    std::ifstream kept(defaultName);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another score");
+    EXPECT_TRUE(recorder.callsOf(UiCallKind::MessageBox).empty());
+}
+
+// Output file names that the score's name derived follow it to a new name
+// (Save as, Open or Import of an archive), as new names derive them: in
+// place of the name's own last extension. Names the user chose stay, and a
+// failed Save as gives every name back.
+TEST_F(ScoreWindowTest, OutputNamesFollowTheScoresNameUnlessChosen)
+{
+    addNotes(*score);
+    const auto saveAs = [&](const std::string& path) {
+        recorder.queueFileDialogAnswer(path);
+        trigger(32774);
+    };
+    const auto expectNames = [&](const std::string& midi, const std::string& sound) {
+        EXPECT_EQ(score->outputMidiFilename(), midi);
+        EXPECT_EQ(score->outputSoundFilename(), sound);
+    };
+    score->setFilename(directory.file("take1.osc"));
+    expectNames(directory.file("take1.mid"), directory.file("take1.wav"));
+    saveAs(directory.file("take2.osc"));
+    expectNames(directory.file("take2.mid"), directory.file("take2.wav"));
+    score->setOutputSoundFilename(directory.file("mytake.wav"));
+    saveAs(directory.file("song.backup.osc"));
+    expectNames(directory.file("song.backup.mid"), directory.file("mytake.wav"));
+    saveAs(directory.file("missing/take4.osc"));
+    EXPECT_EQ(score->filename(), directory.file("song.backup.osc"));
+    expectNames(directory.file("song.backup.mid"), directory.file("mytake.wav"));
+
+    // Archives that store other files' names: derived by this program, by
+    // the first-dot rule of earlier ones, and chosen.
+    const struct
+    {
+        std::string storedName;
+        std::string storedMidi;
+        std::string storedSound;
+        int command;
+        std::string midi;
+        std::string sound;
+    } cases[] = {
+        {directory.file("elsewhere/song.osc"), directory.file("elsewhere/song.mid"),
+         directory.file("elsewhere/song.wav"), 57601, directory.file("copy.mid"),
+         directory.file("copy.wav")},
+        {"old.v1.osc", "old.mid", "old.wav", 57601, directory.file("copy.mid"),
+         directory.file("copy.wav")},
+        {"song.osc", "song.mid", "mytake.wav", 57601, directory.file("copy.mid"), "mytake.wav"},
+        {directory.file("elsewhere/song.osc"), directory.file("elsewhere/song.mid"),
+         directory.file("elsewhere/song.wav"), 32775, directory.file("copy.mid"),
+         directory.file("copy.wav")},
+    };
+    const std::string copy = directory.file("copy.osc");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedName + " " + c.storedSound);
+        const auto stored = automation::Ref<CScore>::share(new CScore);
+        stored->data().filename = c.storedName;
+        stored->setOutputMidiFilename(c.storedMidi);
+        stored->setOutputSoundFilename(c.storedSound);
+        ASSERT_EQ(stored->exportFile(copy), 0);
+        recorder.queueFileDialogAnswer(copy);
+        trigger(c.command);
+        EXPECT_EQ(score->filename(), copy);
+        expectNames(c.midi, c.sound);
+    }
+    EXPECT_EQ(recorder.callsOf(UiCallKind::MessageBox).size(), 1u);
 }
 
 TEST_F(ScoreWindowTest, OpenAndTheImportsReadTheChosenFile)
@@ -240,13 +368,11 @@ TEST_F(ScoreWindowTest, AFailedOpenOrImportSaysWhyAndLeavesTheScore)
         int id;
         std::string path;
         std::string message;
-        // The score text's reader tells of its failures in a box of its own.
-        MessageBoxIcon icon = MessageBoxIcon::Stop;
     } cases[] = {
         {57601, directory.file("missing.osc"), directory.file("missing.osc") + " was not found."},
         {57601, corrupt, pastItsEnd(corrupt)},
         {57601, empty, pastItsEnd(empty)},
-        {57601, folder, "Access to " + folder + " was denied.", MessageBoxIcon::None},
+        {57601, folder, "Access to " + folder + " was denied."},
         {32775, corrupt, pastItsEnd(corrupt)},
         {32808, empty, pastItsEnd(empty)},
     };
@@ -258,7 +384,7 @@ TEST_F(ScoreWindowTest, AFailedOpenOrImportSaysWhyAndLeavesTheScore)
         const auto messages = recorder.callsOf(UiCallKind::MessageBox);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, c.message);
-        EXPECT_EQ(messages[0].icon, c.icon);
+        EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
         EXPECT_EQ(score->noteCount(), 2);
         EXPECT_EQ(score->filename(), kept);
         EXPECT_EQ(title(), "Morvane Palvero " + kept + " 2 notes");
@@ -294,7 +420,7 @@ TEST_F(ScoreWindowTest, AFailedMidiImportOrExportNamesTheFileAndTheCause)
     } cases[] = {
         {MidiExport, "song.mid", "File too large while accessing " + here + "/song.mid.", 16},
         {MidiExport, "/dev/full", "Disk full while accessing /dev/full."},
-        {MidiExport, "./none/song.mid", here + "/none/song.mid was not found."},
+        {MidiExport, "./none/song.mid", here + "/none was not found."},
         {MidiImport, notMidi, notMidi + " has a bad format."},
         {MidiImport, folder, "Access to " + folder + " was denied."},
         {MidiImport, directory.file("missing.mid"),
@@ -356,6 +482,115 @@ TEST_F(ScoreWindowTest, AFailedMidiImportOrExportNamesTheFileAndTheCause)
     ASSERT_TRUE(refused) << "no unprivileged user to run as";
     EXPECT_EQ(*refused, 0);
     EXPECT_FALSE(std::filesystem::exists("locked/song.mid"));
+}
+
+// A file that is not read is told of in one box with the stop icon through
+// every menu that reads it, whatever its type: a ".mid" that is not a MIDI
+// file, is missing or is a folder, a text dump that cannot be opened, a
+// type that no reader knows. The score and its name stay as they were.
+TEST_F(ScoreWindowTest, EveryReadThatFailsIsToldWhateverTheMenuAndType)
+{
+    constexpr int Open = 57601, Import = 32775, OrchestraImport = 32803, ScoreImport = 32808,
+                  MidiImport = 32810;
+    addNotes(*score);
+    const std::string name = directory.file("kept.osc");
+    score->setFilename(name);
+    const std::string notMidi = directory.file("notes.mid");
+    std::ofstream(notMidi) << "i1 0 1 8 60 0\r\n";
+    const std::string folder = directory.file("folder.mid");
+    std::filesystem::create_directory(folder);
+    const std::string table = directory.file("table.dat");
+    std::ofstream(table) << "1 0 1 8 60 0 1.0\r\n";
+    const struct
+    {
+        std::string path;
+        std::string message;
+    } files[] = {
+        {notMidi, notMidi + " has a bad format."},
+        {folder, "Access to " + folder + " was denied."},
+        {directory.file("missing.mid"), directory.file("missing.mid") + " was not found."},
+        {directory.file("none/x.mid"), directory.file("none") + " was not found."},
+        {directory.file("missing.mvl"), directory.file("missing.mvl") + " was not found."},
+        {table, framework::fillMessageTemplate(UnreadTypeMessage, table)},
+        {directory.file("notes.txt"),
+         framework::fillMessageTemplate(UnreadTypeMessage, directory.file("notes.txt"))},
+    };
+    for (const int id : {Open, Import, OrchestraImport, ScoreImport, MidiImport}) {
+        for (const auto& file : files) {
+            if (id == MidiImport && !file.path.ends_with(".mid"))
+                continue;
+            SCOPED_TRACE(std::to_string(id) + " " + file.path);
+            recorder.clearCalls();
+            recorder.queueFileDialogAnswer(file.path);
+            trigger(id);
+            const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, file.message);
+            EXPECT_EQ(messages[0].caption, "PALVERO");
+            EXPECT_EQ(messages[0].buttons, MessageBoxButtons::Ok);
+            EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+            EXPECT_EQ(score->noteCount(), 2);
+            EXPECT_EQ(score->filename(), name);
+        }
+    }
+}
+
+// A file that is not written is told of in one box with the stop icon,
+// whatever the menu and the type, and a missing folder is named as the
+// folder; a MIDI file that was not written is not handed to a player.
+TEST_F(ScoreWindowTest, EveryWriteThatFailsIsToldWhateverTheMenuAndType)
+{
+    constexpr int Export = 32776, FunctionsExport = 32806, OrchestraExport = 32807,
+                  ScoreExport = 32809, VrmlDisplay = 32804, MidiPlay = 32793, MidiEdit = 32794;
+    addNotes(*score);
+    score->setFunctions("f1 0 8 10 1");
+    const std::string none = directory.file("none");
+    score->setFilename(none + "/song.osc");
+    const struct
+    {
+        int id;
+        // The path chosen in the file dialog, when the command asks for one.
+        std::string path;
+        std::string message;
+        // The file size this process may write, when limited.
+        rlim_t sizeLimit = 0;
+    } cases[] = {
+        {Export, none + "/x.osc", none + " was not found."},
+        {Export, none + "/x.sco", none + " was not found."},
+        {Export, none + "/x.orc", none + " was not found."},
+        {Export, none + "/x.mid", none + " was not found."},
+        {Export, none + "/x.dat", none + " was not found."},
+        {Export, none + "/x.mvl", none + " was not found."},
+        {Export, directory.file("large.sco"),
+         "File too large while accessing " + directory.file("large.sco") + ".", 8},
+        {FunctionsExport, none + "/f.sco", none + " was not found."},
+        {OrchestraExport, "", none + " was not found."},
+        {ScoreExport, "", none + " was not found."},
+        {MidiPlay, "", none + " was not found."},
+        {MidiEdit, "", none + " was not found."},
+        {VrmlDisplay, "", "Access to CSVrml.wrl was denied."},
+    };
+    std::filesystem::create_directory("CSVrml.wrl");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.path);
+        recorder.clearCalls();
+        if (!c.path.empty())
+            recorder.queueFileDialogAnswer(c.path);
+        {
+            std::optional<framework::test_support::FileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit.emplace(c.sizeLimit);
+            trigger(c.id);
+        }
+        const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_EQ(messages[0].caption, "PALVERO");
+        EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+        EXPECT_TRUE(recorder.callsOf(UiCallKind::ShellExecute).empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(none));
+    EXPECT_FALSE(std::filesystem::exists(directory.file("large.sco")));
 }
 
 TEST_F(ScoreWindowTest, RenderAsksFirstAndOnlyYesRenders)
@@ -436,6 +671,7 @@ TEST_F(ScoreWindowTest, CommandsWithoutDialogsActAndRefreshAsMarked)
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.id);
         score->initialize();
+        score->setFilename(directory.file("song.osc"));
         addNotes(*score);
         score->setFunctions("f1 0 8 10 1");
         score->instrumentAdd("flute", "a1 oscil p5, p4, 1\nout a1", 73);

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 using namespace morvane;
@@ -705,16 +706,17 @@ TEST_F(ScoreArchiveMembers, AutomationCallersReceiveFileFailuresWithTheFilesMess
 {
     automation::DispatchDriver driver(automation::Ref<automation::Dispatch>::share(m_score.get()));
     constexpr automation::DispId Export = 28, Import = 29, Open = 50;
-    for (const auto& [member, file] :
-         {std::pair{Import, "missing.osc"}, std::pair{Open, "missing.osc"},
-          std::pair{Export, "missing/out.osc"}}) {
+    // A file in a folder that is missing names the folder.
+    for (const auto& [member, file, named] : {std::tuple{Import, "missing.osc", "missing.osc"},
+                                              std::tuple{Open, "missing.osc", "missing.osc"},
+                                              std::tuple{Export, "missing/out.osc", "missing"}}) {
         SCOPED_TRACE(member);
         try {
             driver.call(member, {path(file)});
             FAIL() << "the call succeeded";
         } catch (const automation::DispatchException& failure) {
             EXPECT_EQ(failure.code(), 61704);
-            EXPECT_EQ(failure.description(), path(file) + " was not found.");
+            EXPECT_EQ(failure.description(), path(named) + " was not found.");
         }
     }
     writeBytes(path("empty.osc"), "");

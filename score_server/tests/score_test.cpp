@@ -60,6 +60,41 @@ TEST(Score, OutputNamesAreDerivedOnceFromTheFilename)
     EXPECT_EQ(score->outputMidiFilename(), "dir.v2/song.mid");
     score->setFilename("noextension");
     EXPECT_EQ(score->outputMidiFilename(), "noextension.mid");
+    score->setFilename("song.backup.osc");
+    EXPECT_EQ(score->outputMidiFilename(), "song.backup.mid");
+    EXPECT_EQ(score->outputSoundFilename(), "song.backup.raw");
+}
+
+// A new file name derives the output names anew where the old name derived
+// them, now or by the first-dot rule of earlier versions (whatever the
+// soundfile format was); a name the user chose stays.
+TEST(Score, ARenameKeepsOnlyOutputNamesThatWereChosen)
+{
+    const struct
+    {
+        std::string oldName;
+        std::string midi;
+        std::string sound;
+        std::string expectedMidi;
+        std::string expectedSound;
+    } cases[] = {
+        {"a/take1.osc", "a/take1.mid", "a/take1.wav", "b/take2.mid", "b/take2.wav"},
+        {"a/take.v1.osc", "a/take.mid", "a/take.aiff", "b/take2.mid", "b/take2.wav"},
+        {"a/take1.osc", "a/take1.mid", "a/take1.raw", "b/take2.mid", "b/take2.wav"},
+        {"a/take1.osc", "", "", "b/take2.mid", "b/take2.wav"},
+        {"a/take1.osc", "mine.mid", "a/take1.wav.wav", "mine.mid", "a/take1.wav.wav"},
+        {"a/take1.osc", "a/take1.midi", "take1.wav", "a/take1.midi", "take1.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.midi + " " + c.sound);
+        Ref<CScore> score = newScore();
+        score->setFilename(c.oldName);
+        score->setOutputMidiFilename(c.midi);
+        score->setOutputSoundFilename(c.sound);
+        score->setFilename("b/take2.osc");
+        EXPECT_EQ(score->outputMidiFilename(), c.expectedMidi);
+        EXPECT_EQ(score->outputSoundFilename(), c.expectedSound);
+    }
 }
 
 TEST(Score, CountsGrowAndShrinkButIgnoreNegatives)

@@ -492,7 +492,7 @@ TEST(TextExportMembers, WriteTheirFilesAndReportFilesThatCannotBeOpened)
     EXPECT_EQ(messageTexts(ui), (std::vector<std::string>{
                                     "Could not open file in CScore::ExportTextAll",
                                     "Could not open file in CScore::ExportVrml",
-                                    unreachable + " was not found.",
+                                    directory.file("missing") + " was not found.",
                                 }));
 }
 
@@ -530,14 +530,18 @@ TEST(VrmlDisplay, WritesTheSceneFileAndOpensIt)
     EXPECT_EQ(shell[0].verb, "open");
     EXPECT_EQ(shell[0].file, "CSVrml.wrl");
 
-    // A scene that cannot be written is not shown from an older file.
+    // A scene that cannot be written fails with the file's own message and
+    // is not shown from an older file.
     std::filesystem::remove("CSVrml.wrl");
     std::filesystem::create_directory("CSVrml.wrl");
     ui.clearCalls();
-    EXPECT_EQ(displayVrmlScene(*score), 0);
+    try {
+        displayVrmlScene(*score);
+        ADD_FAILURE() << "the scene was shown";
+    } catch (const framework::FileException& failure) {
+        EXPECT_EQ(failure.message(), "Access to CSVrml.wrl was denied.");
+    }
     EXPECT_TRUE(ui.callsOf(UiCallKind::ShellExecute).empty());
-    EXPECT_EQ(messageTexts(ui),
-              std::vector<std::string>{"Could not open file in CScore::ExportVrml"});
 }
 
 TEST(TextExports, NumbersIgnoreACommaDecimalLocale)

@@ -1,14 +1,15 @@
 #include "window/score_commands.h"
 
 #include "application_title.h"
+#include "framework/file_exception.h"
 #include "framework/ui_services.h"
 #include "score.h"
+#include "score_file_types.h"
 #include "vrml_display.h"
 #include "window/dialog_commands.h"
 #include "window/dialog_controls.h"
 #include "window/file_filters.h"
 
-#include <QScopeGuard>
 #include <array>
 #include <optional>
 #include <string>
@@ -44,15 +45,34 @@ std::optional<std::string> chooseFileToOpen(const char* filter)
     return chooseFile(false, filter);
 }
 
+std::optional<std::string> chooseArchiveToSave(CScore& score, const char* filter)
+{
+    return chooseFile(true, filter, ArchiveExtension, score.filename());
+}
+
+// Save as takes the name of a path with ".osc" in it, as written, for an
+// archive that it wrote there; any other path it only writes.
+void saveUnder(CScore& score, const std::string& path)
+{
+    if (path.find(".osc") != std::string::npos && scoreFileTypeOf(path) == ScoreFileType::Archive)
+        score.saveDocumentAs(path);
+    else
+        score.exportDocument(path);
+}
+
 bool newScore(CScore& score, QWidget&)
 {
-    const auto path = chooseFile(true, filters::Score, ArchiveExtension, score.filename());
+    const auto path = chooseArchiveToSave(score, filters::Score);
     if (!path)
         return false;
+    if (!isWrittenScoreFileType(scoreFileTypeOf(*path)))
+        throw framework::FileException(framework::FileCause::Generic, *path, 0,
+                                       UnwrittenTypeMessage);
     score.initialize();
-    // Directly, so that the output file names keep their (just emptied) values.
-    score.data().filename = *path;
-    score.exportDocument(*path);
+    if (scoreFileTypeOf(*path) == ScoreFileType::Archive)
+        score.saveDocumentAs(*path);
+    else
+        score.exportDocument(*path);
     return true;
 }
 
@@ -65,28 +85,23 @@ bool openScore(CScore& score, QWidget&)
     return true;
 }
 
-bool saveScore(CScore& score, QWidget&)
+bool saveScoreAs(CScore& score, QWidget&)
 {
-    score.exportDocument(score.filename());
+    const auto path = chooseArchiveToSave(score, filters::SaveAs);
+    if (!path)
+        return false;
+    saveUnder(score, *path);
     return true;
 }
 
-bool saveScoreAs(CScore& score, QWidget&)
+// A score that was never opened from or saved to a file of its own is saved
+// as Save as saves it, so that it goes where the user says and not over a
+// file of its default name.
+bool saveScore(CScore& score, QWidget& window)
 {
-    const auto path = chooseFile(true, filters::SaveAs, ArchiveExtension, score.filename());
-    if (!path)
-        return false;
-    if (path->find(".osc") == std::string::npos) {
-        score.exportDocument(*path);
-        return true;
-    }
-    // The score takes the name before it is written, so that the archive
-    // holds it, and gives it back when the writing fails: a failed Save as
-    // leaves the name that the next Save and Render use.
-    std::string previous = std::exchange(score.data().filename, *path);
-    auto restoreName = qScopeGuard([&] { score.data().filename = std::move(previous); });
-    if (score.exportDocument(*path) == 0)
-        restoreName.dismiss();
+    if (score.isUnnamed())
+        return saveScoreAs(score, window);
+    score.exportDocument(score.filename());
     return true;
 }
 
@@ -241,13 +256,13 @@ bool exportMidi(CScore& score, QWidget&)
 
 bool playMidi(CScore& score, QWidget&)
 {
-    score.outputMidifilePlay();
+    score.outputMidiDocumentVerb("open");
     return true;
 }
 
 bool editMidi(CScore& score, QWidget&)
 {
-    score.outputMidifileEdit();
+    score.outputMidiDocumentVerb("edit");
     return true;
 }
 

@@ -1,4 +1,6 @@
+#include "framework/file.h"
 #include "framework/file_exception.h"
+#include "temporary_directory.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -103,6 +105,37 @@ TEST(ThrowFileException, KeepsCauseNameAndSystemError)
             EXPECT_EQ(exception.fileName(), "/mnt/full/score.sco");
             EXPECT_EQ(exception.osError(), c.error);
             EXPECT_EQ(exception.message(), c.message);
+        }
+    }
+}
+
+// A file that cannot be found because a folder on its way is missing names
+// that folder, the one nearest the root, so that the user looks for it and
+// not for the file.
+TEST(ThrowFileException, AMissingFolderIsNamedInPlaceOfItsFile)
+{
+    const test_support::TemporaryDirectory directory;
+    const std::string here = directory.path().string();
+    const struct
+    {
+        std::string path;
+        std::string named;
+    } cases[] = {
+        {here + "/missing.osc", here + "/missing.osc"},
+        {here + "/no such folder/out.mid", here + "/no such folder"},
+        {here + "/a/b/c/out.mid", here + "/a"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            File::open(c.path, OpenMode::ReadOnly);
+            ADD_FAILURE() << "nothing was thrown";
+        } catch (const FileException& exception) {
+            EXPECT_EQ(exception.cause(), FileCause::FileNotFound);
+            EXPECT_EQ(exception.fileName(), c.path);
+            EXPECT_EQ(exception.osError(), ENOENT);
+            EXPECT_EQ(exception.message(), c.named + " was not found.");
         }
     }
 }

@@ -341,11 +341,14 @@ TEST(FileRead, FailuresNameThePath)
         std::string path;
         FileCause cause;
         int error;
+        // The name the message gives, when not the path's: a missing folder.
+        std::string named = {};
     };
     const Case cases[] = {
         {directory.file("folder.osc"), FileCause::AccessDenied, EISDIR},
         {directory.file("missing.osc"), FileCause::FileNotFound, ENOENT},
-        {directory.file("missing/song.osc"), FileCause::FileNotFound, ENOENT},
+        {directory.file("missing/song.osc"), FileCause::FileNotFound, ENOENT,
+         directory.file("missing")},
     };
     for (const Case& c : cases) {
         try {
@@ -355,6 +358,8 @@ TEST(FileRead, FailuresNameThePath)
             EXPECT_EQ(failure.cause(), c.cause) << c.path;
             EXPECT_EQ(failure.osError(), c.error) << c.path;
             EXPECT_EQ(failure.fileName(), c.path);
+            EXPECT_EQ(failure.message(),
+                      fileCauseMessage(c.cause, c.named.empty() ? c.path : c.named));
         }
     }
 }

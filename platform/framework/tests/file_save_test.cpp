@@ -284,10 +284,12 @@ TEST(FileSave, FailureNamesTheTargetAndLeavesNoTemporaryFile)
     {
         std::string path;
         FileCause cause;
+        // The name the message gives, when not the path's: a missing folder.
+        std::string named = {};
     };
     const Case cases[] = {
         {directory.file("folder"), FileCause::AccessDenied},
-        {directory.file("missing/song.osc"), FileCause::FileNotFound},
+        {directory.file("missing/song.osc"), FileCause::FileNotFound, directory.file("missing")},
         {"", FileCause::FileNotFound},
     };
     for (const Case& c : cases) {
@@ -297,6 +299,8 @@ TEST(FileSave, FailureNamesTheTargetAndLeavesNoTemporaryFile)
         } catch (const FileException& exception) {
             EXPECT_EQ(exception.cause(), c.cause) << c.path;
             EXPECT_EQ(exception.fileName(), c.path);
+            EXPECT_EQ(exception.message(),
+                      fileCauseMessage(c.cause, c.named.empty() ? c.path : c.named));
         }
     }
     EXPECT_EQ(entryCount(directory.path()), 1u);

@@ -50,11 +50,14 @@ TEST_F(FileTest, OpenFailuresNameThePathAndTellTheCause)
         std::string path;
         OpenMode mode;
         FileCause cause;
+        // The name the message gives, when not the path's: a missing folder.
+        std::string named = {};
     };
     const std::vector<Case> cases = {
         {directory.file("missing"), OpenMode::ReadOnly, FileCause::FileNotFound},
         {directory.file("missing"), OpenMode::ReadWrite, FileCause::FileNotFound},
-        {directory.file("no-dir/new"), OpenMode::CreateReadWrite, FileCause::FileNotFound},
+        {directory.file("no-dir/new"), OpenMode::CreateReadWrite, FileCause::FileNotFound,
+         directory.file("no-dir")},
         {directory.file("plain/below"), OpenMode::ReadOnly, FileCause::BadPath},
         {directory.path().string(), OpenMode::ReadWrite, FileCause::AccessDenied},
         {directory.file(std::string(300, 'n')), OpenMode::CreateReadWrite, FileCause::BadPath},
@@ -66,6 +69,8 @@ TEST_F(FileTest, OpenFailuresNameThePathAndTellTheCause)
         } catch (const FileException& exception) {
             EXPECT_EQ(exception.cause(), c.cause) << c.path;
             EXPECT_EQ(exception.fileName(), c.path);
+            EXPECT_EQ(exception.message(),
+                      fileCauseMessage(c.cause, c.named.empty() ? c.path : c.named));
         }
     }
 }

@@ -35,6 +35,23 @@ TEST(ReplaceExtensionAfterFirstDot, CutsTheLastComponentAtItsFirstDot)
     EXPECT_EQ(replaceExtensionAfterFirstDot("a/b.c.d", "sco"), "a/b.sco");
 }
 
+TEST(ReplaceLastExtension, ReplacesTheLastComponentsOwnExtension)
+{
+    const std::vector<NameCase> cases = {
+        {"song.backup.osc", "song.backup.wav"},
+        {"dir.v2/song.osc", "dir.v2/song.wav"},
+        {"dir.v2/song", "dir.v2/song.wav"},
+        {"Song v1.2", "Song v1.wav"},
+        {"song.", "song.wav"},
+        {".hidden", ".wav"},
+        {"dir/", "dir/.wav"},
+        {"", ".wav"},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(replaceLastExtension(c.input, "wav"), c.expected) << c.input;
+    }
+}
+
 TEST(UpperExtension, TakesTheLastDotOfTheLastComponent)
 {
     const std::vector<NameCase> cases = {
