@@ -229,6 +229,7 @@ TEST_F(ScoreWindowTest, SaveOfAScoreNeverSavedAsksWhereAndLeavesAFileOfItsName)
     expectOneSaveDialog(defaultName);
     EXPECT_TRUE(std::filesystem::exists(chosen));
     EXPECT_EQ(score->filename(), chosen);
+    EXPECT_EQ(title(), "Morvane Palvero " + chosen + " 2 notes");
 
     recorder.clearCalls();
     trigger(57603);
@@ -654,7 +655,8 @@ TEST_F(ScoreWindowTest, CommandsWithoutDialogsActAndRefreshAsMarked)
         std::function<bool(CScore&)> done;
     } cases[] = {
         {57602, true, [](CScore& s) { return s.noteCount() == 0 && s.functions().empty(); }},
-        {57603, false, [](CScore& s) { return std::filesystem::exists(s.filename()); }},
+        // Save refreshes, since a score never saved takes the name chosen.
+        {57603, true, [](CScore& s) { return std::filesystem::exists(s.filename()); }},
         {32805, false, [](CScore& s) { return s.functions().empty() && s.noteCount() == 2; }},
         {32778, false,
          [](CScore& s) { return s.instrumentCount() == 0 && s.data().arrangement.empty(); }},

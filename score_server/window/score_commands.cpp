@@ -316,7 +316,7 @@ constexpr ScoreCommand separator(const char* menu)
 constexpr auto Commands = std::to_array<ScoreCommand>({
     {"File", "New...", 57600, newScore, RefreshAfter::WhenRan},
     {"File", "Open...", 57601, openScore, RefreshAfter::WhenRan},
-    {"File", "Save...", 57603, saveScore, RefreshAfter::Never},
+    {"File", "Save...", 57603, saveScore, RefreshAfter::WhenRan},
     {"File", "Save as...", 32774, saveScoreAs, RefreshAfter::WhenRan},
     {"File", "Close", 57602, closeScore, RefreshAfter::Always},
     separator("File"),
