@@ -63,6 +63,28 @@ std::string menuText(const QMenuBar& bar)
     return text;
 }
 
+// The command's one message box, which tells of a failure: the score
+// server's caption, an OK button and the stop icon.
+void expectOneFailureBox(const framework::RecordingUiServices& recorder, const std::string& text)
+{
+    const auto messages = recorder.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, text);
+    EXPECT_EQ(messages[0].caption, "PALVERO");
+    EXPECT_EQ(messages[0].buttons, MessageBoxButtons::Ok);
+    EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+}
+
+// Runs `run` while this process may give a file at most `bytes` bytes; 0
+// leaves the limit as it is.
+void withFileSizeLimit(rlim_t bytes, const std::function<void()>& run)
+{
+    std::optional<framework::test_support::FileSizeLimit> limit;
+    if (bytes != 0)
+        limit.emplace(bytes);
+    run();
+}
+
 } // namespace
 
 TEST_F(ScoreWindowTest, MenuHoldsEveryCommandInOrder)
@@ -179,14 +201,10 @@ TEST_F(ScoreWindowTest, SaveAsNewAndExportWriteKnownTypesAndTakeOnlyAWrittenArch
         recorder.clearCalls();
         recorder.queueFileDialogAnswer(entry.path);
         trigger(entry.id);
-        const auto messages = recorder.callsOf(UiCallKind::MessageBox);
-        if (entry.message.empty()) {
-            EXPECT_TRUE(messages.empty());
-        } else {
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].text, entry.message);
-            EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
-        }
+        if (entry.message.empty())
+            EXPECT_TRUE(recorder.callsOf(UiCallKind::MessageBox).empty());
+        else
+            expectOneFailureBox(recorder, entry.message);
         EXPECT_EQ(std::filesystem::exists(entry.path), entry.message.empty());
         EXPECT_EQ(score->filename(), entry.filename);
         EXPECT_EQ(title(), "Morvane Palvero " + entry.filename + " 2 notes");
@@ -337,12 +355,7 @@ TEST_F(ScoreWindowTest, AFailedArchiveCommandShowsTheFileMessageAndTheWindowStay
     const std::string missing = directory.file("missing.osc");
     recorder.queueFileDialogAnswer(missing);
     trigger(57601);
-    const auto messages = recorder.callsOf(UiCallKind::MessageBox);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, missing + " was not found.");
-    EXPECT_EQ(messages[0].caption, "PALVERO");
-    EXPECT_EQ(messages[0].buttons, MessageBoxButtons::Ok);
-    EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+    expectOneFailureBox(recorder, missing + " was not found.");
     EXPECT_EQ(window.result(), 0);
 }
 
@@ -382,10 +395,7 @@ TEST_F(ScoreWindowTest, AFailedOpenOrImportSaysWhyAndLeavesTheScore)
         recorder.clearCalls();
         recorder.queueFileDialogAnswer(c.path);
         trigger(c.id);
-        const auto messages = recorder.callsOf(UiCallKind::MessageBox);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, c.message);
-        EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+        expectOneFailureBox(recorder, c.message);
         EXPECT_EQ(score->noteCount(), 2);
         EXPECT_EQ(score->filename(), kept);
         EXPECT_EQ(title(), "Morvane Palvero " + kept + " 2 notes");
@@ -436,18 +446,8 @@ TEST_F(ScoreWindowTest, AFailedMidiImportOrExportNamesTheFileAndTheCause)
             score->setOutputMidiFilename(c.path);
         else
             recorder.queueFileDialogAnswer(c.path);
-        {
-            std::optional<framework::test_support::FileSizeLimit> limit;
-            if (c.sizeLimit != 0)
-                limit.emplace(c.sizeLimit);
-            trigger(c.id);
-        }
-        const auto messages = recorder.callsOf(UiCallKind::MessageBox);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, c.message);
-        EXPECT_EQ(messages[0].caption, "PALVERO");
-        EXPECT_EQ(messages[0].buttons, MessageBoxButtons::Ok);
-        EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+        withFileSizeLimit(c.sizeLimit, [&] { trigger(c.id); });
+        expectOneFailureBox(recorder, c.message);
         EXPECT_EQ(score->noteCount(), 2);
     }
     EXPECT_FALSE(std::filesystem::exists("song.mid"));
@@ -524,12 +524,7 @@ TEST_F(ScoreWindowTest, EveryReadThatFailsIsToldWhateverTheMenuAndType)
             recorder.clearCalls();
             recorder.queueFileDialogAnswer(file.path);
             trigger(id);
-            const auto messages = recorder.callsOf(UiCallKind::MessageBox);
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].text, file.message);
-            EXPECT_EQ(messages[0].caption, "PALVERO");
-            EXPECT_EQ(messages[0].buttons, MessageBoxButtons::Ok);
-            EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+            expectOneFailureBox(recorder, file.message);
             EXPECT_EQ(score->noteCount(), 2);
             EXPECT_EQ(score->filename(), name);
         }
@@ -577,17 +572,8 @@ TEST_F(ScoreWindowTest, EveryWriteThatFailsIsToldWhateverTheMenuAndType)
         recorder.clearCalls();
         if (!c.path.empty())
             recorder.queueFileDialogAnswer(c.path);
-        {
-            std::optional<framework::test_support::FileSizeLimit> limit;
-            if (c.sizeLimit != 0)
-                limit.emplace(c.sizeLimit);
-            trigger(c.id);
-        }
-        const auto messages = recorder.callsOf(UiCallKind::MessageBox);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, c.message);
-        EXPECT_EQ(messages[0].caption, "PALVERO");
-        EXPECT_EQ(messages[0].icon, MessageBoxIcon::Stop);
+        withFileSizeLimit(c.sizeLimit, [&] { trigger(c.id); });
+        expectOneFailureBox(recorder, c.message);
         EXPECT_TRUE(recorder.callsOf(UiCallKind::ShellExecute).empty());
     }
     EXPECT_FALSE(std::filesystem::exists(none));
