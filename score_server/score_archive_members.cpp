@@ -169,7 +169,8 @@ std::int32_t CScore::exportDocument(const std::string& path)
         exportTextDumpDocument(path);
         return 0;
     case ScoreFileType::Other:
-        throw FileException(FileCause::Generic, path, 0, UnwrittenTypeMessage);
+        requireWrittenScoreFileType(path);
+        break;
     case ScoreFileType::CsoundScore:
     case ScoreFileType::CsoundOrchestra:
     case ScoreFileType::NumberTable:
@@ -261,7 +262,8 @@ CScore::ImportOutcome CScore::importDocumentFile(std::string path)
     }
     case ScoreFileType::NumberTable:
     case ScoreFileType::Other:
-        throw FileException(FileCause::Generic, path, 0, UnreadTypeMessage);
+        requireReadScoreFileType(path);
+        break;
     case ScoreFileType::Archive:
     case ScoreFileType::CsoundScore:
     case ScoreFileType::CsoundOrchestra:

@@ -1,5 +1,6 @@
 #include "score_file_types.h"
 
+#include "framework/file_exception.h"
 #include "framework/path_names.h"
 
 namespace morvane::palvero {
@@ -30,6 +31,19 @@ bool isReadScoreFileType(ScoreFileType type)
 bool isWrittenScoreFileType(ScoreFileType type)
 {
     return type != ScoreFileType::Other;
+}
+
+void requireReadScoreFileType(const std::string& path)
+{
+    if (!isReadScoreFileType(scoreFileTypeOf(path)))
+        throw framework::FileException(framework::FileCause::Generic, path, 0, UnreadTypeMessage);
+}
+
+void requireWrittenScoreFileType(const std::string& path)
+{
+    if (!isWrittenScoreFileType(scoreFileTypeOf(path)))
+        throw framework::FileException(framework::FileCause::Generic, path, 0,
+                                       UnwrittenTypeMessage);
 }
 
 } // namespace morvane::palvero

@@ -4,6 +4,7 @@
 // is of none of them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace morvane::palvero {
@@ -24,6 +25,11 @@ ScoreFileType scoreFileTypeOf(std::string_view path);
 // Whether a score is read from a file of this type: a number table is only written.
 bool isReadScoreFileType(ScoreFileType type);
 bool isWrittenScoreFileType(ScoreFileType type);
+
+// Fail as a framework::FileException that tells the user so when no reader,
+// or no writer, knows the type of the file at path.
+void requireReadScoreFileType(const std::string& path);
+void requireWrittenScoreFileType(const std::string& path);
 
 // What the user is told, with the file's name in place of %1, when nothing
 // was read from or written to a file because no reader or writer knows its

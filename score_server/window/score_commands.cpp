@@ -1,7 +1,6 @@
 #include "window/score_commands.h"
 
 #include "application_title.h"
-#include "framework/file_exception.h"
 #include "framework/ui_services.h"
 #include "score.h"
 #include "score_file_types.h"
@@ -65,9 +64,7 @@ bool newScore(CScore& score, QWidget&)
     const auto path = chooseArchiveToSave(score, filters::Score);
     if (!path)
         return false;
-    if (!isWrittenScoreFileType(scoreFileTypeOf(*path)))
-        throw framework::FileException(framework::FileCause::Generic, *path, 0,
-                                       UnwrittenTypeMessage);
+    requireWrittenScoreFileType(*path);
     score.initialize();
     if (scoreFileTypeOf(*path) == ScoreFileType::Archive)
         score.saveDocumentAs(*path);
