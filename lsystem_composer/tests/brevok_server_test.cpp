@@ -40,6 +40,15 @@ bool eventually(const std::function<bool()>& condition)
     return condition();
 }
 
+// No display for the server that the next client starts: a message that
+// the server would show goes to its log, and the call goes on as after OK.
+struct WithoutDisplay
+{
+    framework::test_support::ScopedEnvironment platform{"QT_QPA_PLATFORM", std::nullopt};
+    framework::test_support::ScopedEnvironment display{"DISPLAY", std::nullopt};
+    framework::test_support::ScopedEnvironment wayland{"WAYLAND_DISPLAY", std::nullopt};
+};
+
 // Clients reach Brevok as the program that serves "BREVOK.BREVOKIC", each
 // test with its own registry and socket directory.
 class BrevokServer : public ::testing::Test
@@ -300,13 +309,10 @@ TEST_F(BrevokServer, ADocumentThatCannotBeReadIsNamedToTheClient)
 
 // A FileSaveAs that fails answers as before, the cause of a file that cannot
 // be created or a failed call for a write that fails, and leaves Filename as
-// it was: the next FileSave writes the document there. Without a display,
-// the server's messages go to its log.
+// it was: the next FileSave writes the document there.
 TEST_F(BrevokServer, AFailedFileSaveAsLeavesFilenameAsItWas)
 {
-    const framework::test_support::ScopedEnvironment noPlatform("QT_QPA_PLATFORM", std::nullopt);
-    const framework::test_support::ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
-    const framework::test_support::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+    const WithoutDisplay withoutDisplay;
     const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
                                "b.Axiom = \"n\"\n"
                                "Echo b.FileSaveAs(\"song.bvk\"), b.Filename\n"
@@ -334,9 +340,7 @@ TEST_F(BrevokServer, AFailedFileSaveAsLeavesFilenameAsItWas)
 // the call goes on as after OK.
 TEST_F(BrevokServer, MessagesGoToTheServersLogWhenNoDisplayCanBeOpened)
 {
-    const framework::test_support::ScopedEnvironment noPlatform("QT_QPA_PLATFORM", std::nullopt);
-    const framework::test_support::ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
-    const framework::test_support::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+    const WithoutDisplay withoutDisplay;
     const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
                                "Echo b.FileOpen(\"missing.bvk\")\n"
                                "Echo b.IterationCount\n"
