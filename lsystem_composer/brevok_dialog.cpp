@@ -438,8 +438,9 @@ bool CBrevokDlg::saveDocumentAs()
     if (!path)
         return false;
     takeControls();
-    m_document->fileSaveAs(*path);
-    setWindowTitle(framework::toQString(*path));
+    // A failed save keeps the name the document had; the document reported why.
+    if (m_document->fileSaveAs(*path) == 0)
+        setWindowTitle(framework::toQString(*path));
     return true;
 }
 
@@ -452,7 +453,7 @@ void CBrevokDlg::iterate()
     {
         const framework::WaitCursor waiting;
         finished = runIterate();
-        if (finished)
+        if (finished && !m_document->filename().empty())
             saveDocument();
     }
     if (!finished) {
@@ -461,6 +462,10 @@ void CBrevokDlg::iterate()
                                            framework::MessageBoxIcon::Information);
         return;
     }
+    // A document whose first save failed still has no name: it is asked for
+    // once more, with the wait over.
+    if (m_document->filename().empty())
+        saveDocument();
     showScore();
 }
 

@@ -47,7 +47,8 @@ public:
     std::int32_t preIterate();
 
     // The parameter files and the import; each returns 0, or the error
-    // number after a failure it reports.
+    // number after a failure it reports. A failure leaves the file name as
+    // it was.
     std::int32_t fileOpen(const std::string& newFilename);
     std::int32_t fileImport(const std::string& newFilename);
     std::int32_t fileSave();
@@ -104,6 +105,9 @@ public:
     }
 
 private:
+    // Writes the parameter file at path; 0, or the error number after a
+    // failure it reports.
+    std::int32_t saveTo(const std::string& path) const;
     void findBounds();
     void nextTransformation()
     {

@@ -24,8 +24,24 @@ constexpr std::uint64_t kIfsFileLimit = framework::kMebibyte;
 
 std::int32_t ClassVesk::fileSave()
 {
-    return runReportingErrors([this] {
-        if (m_filename.empty()) {
+    return saveTo(m_filename);
+}
+
+// The model takes the new name only once it has been saved under it, so
+// that a Save that follows a failed Save as goes where the last one went.
+std::int32_t ClassVesk::fileSaveAs(const std::string& newFilename)
+{
+    const std::int32_t result = saveTo(newFilename);
+    if (result == 0) {
+        setFilename(newFilename);
+    }
+    return result;
+}
+
+std::int32_t ClassVesk::saveTo(const std::string& path) const
+{
+    return runReportingErrors([&] {
+        if (path.empty()) {
             throw RuntimeError(ErrorNumber::BadFileNameOrNumber)
                 .withDetail("The model has no file name yet: save it under a name first.");
         }
@@ -35,14 +51,8 @@ std::int32_t ClassVesk::fileSave()
                                       .durationSeconds = m_sound.durationSeconds(),
                                       .iterationDuration = m_iterationDuration,
                                       .iterationControl = m_iterationControl};
-        framework::saveWholeFile(m_filename, parameterFileText(parameters));
+        framework::saveWholeFile(path, parameterFileText(parameters));
     });
-}
-
-std::int32_t ClassVesk::fileSaveAs(const std::string& newFilename)
-{
-    setFilename(newFilename);
-    return fileSave();
 }
 
 std::int32_t ClassVesk::fileOpen(const std::string& newFilename)

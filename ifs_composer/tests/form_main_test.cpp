@@ -387,6 +387,41 @@ TEST_F(FormsTest, SaveWithoutAFileNameAsksForOneAndLaterSavesInPlace)
     EXPECT_EQ(m_window->vesk().filename(), m_directory.file("other.vsk"));
 }
 
+// A Save as that fails is reported and leaves the model's name, and the
+// window's caption, as they were: Save then writes the file last saved, or,
+// for a model never saved, asks for a name again.
+TEST_F(FormsTest, AFailedSaveAsKeepsTheNameThatSaveWritesTo)
+{
+    const std::string missing = m_directory.file("no such folder/new.vsk");
+    m_ui.queueFileDialogAnswer(missing);
+    command("CommandSaveAs").trigger();
+    EXPECT_EQ(m_window->vesk().filename(), "");
+    m_ui.queueFileDialogAnswer(std::nullopt);
+    command("CommandSave").trigger();
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::FileDialog).size(), 2u);
+
+    m_ui.clearCalls();
+    const std::string saved = m_directory.file("saved.vsk");
+    m_ui.queueFileDialogAnswer(saved);
+    command("CommandSaveAs").trigger();
+    ASSERT_EQ(m_window->vesk().filename(), saved);
+    for (const std::string& target : {missing, std::string("/dev/full")}) {
+        m_ui.queueFileDialogAnswer(target);
+        command("CommandSaveAs").trigger();
+        EXPECT_EQ(m_window->vesk().filename(), saved) << target;
+        EXPECT_EQ(m_window->vesk().sound().filename(), saved) << target;
+    }
+    EXPECT_EQ(m_window->windowTitle(), "Vesk Music");
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"Path not found\n" + missing + " was not found.",
+                                        "Disk full\nDisk full while accessing /dev/full."}));
+
+    std::filesystem::remove(saved);
+    command("CommandSave").trigger();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::FileDialog).size(), 3u) << "no dialog for a named model";
+}
+
 TEST_F(FormsTest, RenderingAModelNeverSavedAsksForANameFirst)
 {
     ClassVesk& vesk = m_window->vesk();

@@ -1,3 +1,4 @@
+#include "framework/tests/file_size_limit.h"
 #include "framework/tests/saved_through_file_save.h"
 #include "ifs_composer/model/class_vesk.h"
 #include "ifs_composer/model/parameter_file.h"
@@ -5,6 +6,7 @@
 #include "vesk_test_support.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace morvane::vesk {
 namespace {
@@ -310,6 +312,60 @@ TEST_F(ParameterFileTest, SaveFailuresAreReported)
                               "Bad file name or number\nThe model has no file name yet: save it "
                               "under a name first.",
                               "Path not found\n" + m_directory.file("no") + " was not found."}));
+}
+
+// Save as fails wherever the file cannot be made or written: a folder that
+// does not exist, a folder in the file's place, a device that takes nothing,
+// the file-size limit. The model and its sound keep the name they had, so
+// that Save writes the file last saved.
+TEST_F(ParameterFileTest, AFailedSaveAsKeepsTheNameAndSaveGoesOnToTheOldFile)
+{
+    const std::string mine = m_directory.file("mine.vsk");
+    const std::string folder = m_directory.file("folder.vsk");
+    std::filesystem::create_directory(folder);
+    const struct
+    {
+        std::string target;
+        std::optional<rlim_t> sizeLimit;
+        std::int32_t error;
+    } cases[] = {
+        {m_directory.file("no such folder/new.vsk"), std::nullopt, 76},
+        {folder, std::nullopt, 70},
+        {"/dev/full", std::nullopt, 61},
+        {m_directory.file("new.vsk"), 0, 61},
+    };
+    for (const auto& [target, sizeLimit, error] : cases) {
+        SCOPED_TRACE(target);
+        ClassVesk vesk;
+        ASSERT_EQ(vesk.fileSaveAs(mine), 0);
+        vesk.sound().setStepCounts(24, 8);
+        {
+            std::optional<framework::test_support::FileSizeLimit> fullDisk;
+            if (sizeLimit) {
+                fullDisk.emplace(*sizeLimit);
+            }
+            EXPECT_EQ(vesk.fileSaveAs(target), error);
+        }
+        EXPECT_EQ(vesk.filename(), mine);
+        EXPECT_EQ(vesk.sound().filename(), mine);
+        EXPECT_FALSE(std::filesystem::exists(m_directory.file("new.vsk")));
+
+        ASSERT_EQ(vesk.fileSave(), 0);
+        ClassVesk reopened;
+        ASSERT_EQ(reopened.fileOpen(mine), 0);
+        EXPECT_EQ(reopened.sound().timeStepCount(), 24);
+    }
+    EXPECT_EQ(messages().size(), std::size(cases));
+}
+
+// A model that was never saved stays without a name, so that Save asks for one.
+TEST_F(ParameterFileTest, AFailedSaveAsLeavesAModelWithoutANameWithoutOne)
+{
+    ClassVesk vesk;
+    EXPECT_EQ(vesk.fileSaveAs("/dev/full"), 61);
+    EXPECT_EQ(vesk.filename(), "");
+    EXPECT_EQ(vesk.sound().filename(), "");
+    EXPECT_EQ(vesk.fileSave(), 52);
 }
 
 TEST_F(ParameterFileTest, EveryWholeFileOfTheModelGoesThroughTheFrameworksSave)

@@ -49,6 +49,8 @@ public:
     // 5-7: documents. A file that cannot be opened or created is reported in
     // a message box and its cause returned; failures while reading or
     // writing leave the member as exceptions, with the document unchanged.
+    // The document and its score take a new name only from a save that
+    // succeeded.
     std::int32_t fileOpen(std::string path);
     std::int32_t fileSave();
     std::int32_t fileSaveAs(std::string path);
@@ -93,6 +95,8 @@ protected:
     const automation::Guid& dispatchInterfaceId() const override { return DispatchInterfaceId; }
 
 private:
+    // Writes the document and its score to path; the names stay as they were.
+    std::int32_t saveTo(const std::string& path);
     void interpretWord(std::string_view word);
     void sendNote(const NoteVector& note);
 

@@ -61,33 +61,50 @@ std::int32_t CBrevokic::fileOpen(std::string path)
 
 std::int32_t CBrevokic::fileSave()
 {
-    if (m_filename.empty())
+    return saveTo(m_filename);
+}
+
+std::int32_t CBrevokic::fileSaveAs(std::string path)
+{
+    const std::int32_t result = saveTo(path);
+    if (result == 0)
+        m_filename = std::move(path);
+    return result;
+}
+
+std::int32_t CBrevokic::saveTo(const std::string& path)
+{
+    if (path.empty())
         return reportMissingFileName();
     std::optional<framework::FileSave> save;
     try {
-        save.emplace(m_filename);
+        save.emplace(path);
     } catch (const FileException& failure) {
         return reportFileFailure(failure);
     }
     framework::ArchiveWriter archive(save->file());
     storeDocument(archive, m_lsystem);
     archive.close();
-    std::int32_t offset =
-        scoreOffset(static_cast<std::uint64_t>(save->file().position()), m_filename);
+    std::int32_t offset = scoreOffset(static_cast<std::uint64_t>(save->file().position()), path);
 
-    // The file names the score server derives from its own follow the document.
-    m_score.setFilename(m_filename);
-    // The score server has reported its failure; the old document stays whole.
-    if (const std::int32_t result = m_score.saveToInsideFile(save->scratchPath(), &offset, &offset))
-        return result;
-    save->commit();
+    // The file names the score server derives from its own follow the
+    // document. The score takes the name before its archive is written, so
+    // that the archive holds it, and gives it back when the save fails.
+    const std::string scoreName = m_score.getFilename();
+    m_score.setFilename(path);
+    try {
+        // The score server has reported its failure; the old document stays whole.
+        if (const std::int32_t result =
+                m_score.saveToInsideFile(save->scratchPath(), &offset, &offset)) {
+            m_score.setFilename(scoreName);
+            return result;
+        }
+        save->commit();
+    } catch (...) {
+        m_score.setFilename(scoreName);
+        throw;
+    }
     return 0;
-}
-
-std::int32_t CBrevokic::fileSaveAs(std::string path)
-{
-    m_filename = std::move(path);
-    return fileSave();
 }
 
 std::int32_t CBrevokic::fileOpenMember(std::string path)

@@ -315,6 +315,70 @@ TEST_F(BrevokDialog, SaveAsAndOpenGoThroughTheFileDialogs)
     EXPECT_TRUE(messages().empty());
 }
 
+// A Save as that fails, to a folder that does not exist or to a device that
+// takes nothing, is reported; the window and the document keep the name
+// they had, and the next Save writes the file that it names.
+TEST_F(BrevokDialog, AFailedSaveAsKeepsTheTitleAndSaveWritesTheOldFile)
+{
+    const std::string song = m_directory.file("song.bvk");
+    m_ui.queueFileDialogAnswer(song);
+    command(CBrevokDlg::FileSaveAs);
+    ASSERT_EQ(m_dialog->windowTitle().toStdString(), song);
+
+    const std::string missing = m_directory.file("no such folder/new.bvk");
+    for (const std::string& target : {missing, std::string("/dev/full")}) {
+        m_ui.queueFileDialogAnswer(target);
+        command(CBrevokDlg::FileSaveAs);
+        EXPECT_EQ(m_dialog->windowTitle().toStdString(), song) << target;
+        EXPECT_EQ(document().filename(), song) << target;
+    }
+    const auto boxes = m_ui.callsOf(UiCallKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, missing + " was not found.");
+    EXPECT_EQ(boxes[1].text, "Disk full while accessing /dev/full.");
+    EXPECT_EQ(boxes[1].icon, framework::MessageBoxIcon::Stop);
+
+    type(Axiom, "n +s1 n");
+    command(CBrevokDlg::FileSave);
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::FileDialog).size(), 3u) << "no dialog for a named document";
+    EXPECT_NE(test_support::readFile(song).find("n +s1 n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_directory.file("no such folder")));
+}
+
+// A document that was never saved keeps its lack of a name: its title stays
+// the dialog's caption and Save asks for a name again. Iterate, whose first
+// save failed so, asks once more for the save after the run, when the wait
+// is over, and keeps the result under the name then chosen.
+TEST_F(BrevokDialog, AFailedSaveAsOfANewDocumentLeavesItWithoutAName)
+{
+    const std::string missing = m_directory.file("no such folder/new.bvk");
+    m_ui.queueFileDialogAnswer(missing);
+    command(CBrevokDlg::FileSaveAs);
+    EXPECT_EQ(m_dialog->windowTitle(), CBrevokDlg::Caption);
+    EXPECT_EQ(document().filename(), "");
+    m_ui.queueFileDialogAnswer(std::nullopt);
+    command(CBrevokDlg::FileSave);
+    EXPECT_EQ(m_ui.callsOf(UiCallKind::FileDialog).size(), 2u);
+
+    m_ui.clearCalls();
+    const std::string song = m_directory.file("song.bvk");
+    m_ui.queueFileDialogAnswer(missing);
+    m_ui.queueFileDialogAnswer(song);
+    type(Axiom, "n +s1 n");
+    command(CBrevokDlg::MusicIterate);
+    std::vector<UiCallKind> kinds;
+    for (const auto& call : m_ui.calls())
+        kinds.push_back(call.kind);
+    EXPECT_EQ(kinds, (std::vector<UiCallKind>{UiCallKind::FileDialog, UiCallKind::MessageBox,
+                                              UiCallKind::BeginWaitCursor,
+                                              UiCallKind::EndWaitCursor, UiCallKind::FileDialog}));
+    EXPECT_EQ(document().filename(), song);
+    EXPECT_EQ(m_dialog->windowTitle().toStdString(), song);
+    EXPECT_NE(test_support::readFile(song).find("n +s1 n"), std::string::npos);
+    EXPECT_EQ(m_score->notes().size(), 2u);
+    EXPECT_EQ(m_score->calls().back().id, DoModal);
+}
+
 TEST_F(BrevokDialog, AFailedCommandReportsItsOwnMessageAndTheDialogGoesOn)
 {
     test_support::writeFile("broken.bvk", test_support::bytes("01 00 01 00"));

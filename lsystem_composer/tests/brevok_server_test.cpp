@@ -40,6 +40,15 @@ bool eventually(const std::function<bool()>& condition)
     return condition();
 }
 
+// No display for the server that the next client starts: a message that
+// the server would show goes to its log, and the call goes on as after OK.
+struct WithoutDisplay
+{
+    framework::test_support::ScopedEnvironment platform{"QT_QPA_PLATFORM", std::nullopt};
+    framework::test_support::ScopedEnvironment display{"DISPLAY", std::nullopt};
+    framework::test_support::ScopedEnvironment wayland{"WAYLAND_DISPLAY", std::nullopt};
+};
+
 // Clients reach Brevok as the program that serves "BREVOK.BREVOKIC", each
 // test with its own registry and socket directory.
 class BrevokServer : public ::testing::Test
@@ -298,13 +307,40 @@ TEST_F(BrevokServer, ADocumentThatCannotBeReadIsNamedToTheClient)
                           "error 61704: An attempt was made to access cut.bvk past its end.\n");
 }
 
+// A FileSaveAs that fails answers as before, the cause of a file that cannot
+// be created or a failed call for a write that fails, and leaves Filename as
+// it was: the next FileSave writes the document there.
+TEST_F(BrevokServer, AFailedFileSaveAsLeavesFilenameAsItWas)
+{
+    const WithoutDisplay withoutDisplay;
+    const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
+                               "b.Axiom = \"n\"\n"
+                               "Echo b.FileSaveAs(\"song.bvk\"), b.Filename\n"
+                               "b.Axiom = \"changed\"\n"
+                               "Echo b.FileSaveAs(\"no such folder/new.bvk\"), b.Filename\n"
+                               "Echo b.FileSaveAs(\"/dev/full\")\n"
+                               "Echo b.Filename\n"
+                               "Echo b.FileSave, b.Filename\n"
+                               "Set b = Nothing\n");
+    EXPECT_EQ(run.output, "0 song.bvk\n"
+                          "2 song.bvk\n"
+                          "error 61704: Disk full while accessing /dev/full.\n"
+                          "song.bvk\n"
+                          "0 song.bvk\n");
+
+    const auto score = automation::Ref<palvero::CScore>::share(new palvero::CScore);
+    const auto document = automation::Ref<CBrevokic>::share(
+        new CBrevokic(automation::Ref<automation::Dispatch>::share(score.get())));
+    ASSERT_EQ(document->fileOpen("song.bvk"), 0);
+    EXPECT_EQ(document->axiom(), "changed");
+    EXPECT_EQ(score->filename(), "song.bvk");
+}
+
 // Without a display, a message the server would show goes to its log, and
 // the call goes on as after OK.
 TEST_F(BrevokServer, MessagesGoToTheServersLogWhenNoDisplayCanBeOpened)
 {
-    const framework::test_support::ScopedEnvironment noPlatform("QT_QPA_PLATFORM", std::nullopt);
-    const framework::test_support::ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
-    const framework::test_support::ScopedEnvironment noWayland("WAYLAND_DISPLAY", std::nullopt);
+    const WithoutDisplay withoutDisplay;
     const auto run = runScript("Set b = CreateObject(\"BREVOK.BREVOKIC\")\n"
                                "Echo b.FileOpen(\"missing.bvk\")\n"
                                "Echo b.IterationCount\n"

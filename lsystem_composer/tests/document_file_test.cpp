@@ -1,6 +1,7 @@
 #include "brevok_test_support.h"
 #include "brevokic.h"
 #include "framework/archive_stream.h"
+#include "framework/file_exception.h"
 #include "framework/tests/file_size_limit.h"
 #include "framework/tests/saved_through_file_save.h"
 #include "framework/ui_services.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace morvane;
@@ -225,12 +227,70 @@ TEST_F(DocumentFile, SaveWithoutAFileNameReportsItAndWritesNothing)
     EXPECT_TRUE(fs::is_empty(m_directory.path()));
 }
 
-TEST_F(DocumentFile, SaveAsKeepsTheNewNameWhenTheSaveFails)
+// Save as fails wherever its save fails: a file that cannot be created, a
+// device that takes nothing, a disk without room for the document's data or
+// for its score. The document and its score keep the names they had,
+// automation callers read the old Filename, and the next Save replaces the
+// file that it names.
+TEST_F(DocumentFile, AFailedSaveAsKeepsTheNamesAndSaveGoesOnToTheOldFile)
+{
+    fs::create_directory("folder.bvk");
+    const struct
+    {
+        std::string target;
+        std::optional<rlim_t> sizeLimit;
+    } cases[] = {
+        {"no such folder/new.bvk", std::nullopt},
+        {"folder.bvk", std::nullopt},
+        {"/dev/full", std::nullopt},
+        {"new.bvk", 0},
+        {"new.bvk", 4096},
+    };
+    const automation::DispId fileSaveAs = 7;
+    for (const auto& [target, sizeLimit] : cases) {
+        SCOPED_TRACE(target + " limited to " + ::testing::PrintToString(sizeLimit));
+        const Document document = composed();
+        for (int note = 0; note < 1000; ++note)
+            document.score->noteAdd(1, note, 0.5, 8, 60, 0);
+        ASSERT_EQ(document->fileSaveAs("song.bvk"), 0);
+        document->setAxiom("changed");
+
+        std::vector<automation::Variant> path{automation::Variant(target)};
+        automation::Variant result;
+        automation::HResult status = automation::hresult::Ok;
+        {
+            std::optional<framework::test_support::FileSizeLimit> fullDisk;
+            if (sizeLimit)
+                fullDisk.emplace(*sizeLimit);
+            status = document->invoke(fileSaveAs, automation::InvokeMethod, path, &result, nullptr);
+        }
+        EXPECT_TRUE(status == automation::hresult::Exception || result.i4() != 0);
+        EXPECT_EQ(document->filename(), "song.bvk");
+        EXPECT_EQ(document.score->filename(), "song.bvk");
+        EXPECT_FALSE(fs::exists("new.bvk"));
+
+        ASSERT_EQ(document->fileSave(), 0);
+        Document reopened;
+        ASSERT_EQ(reopened->fileOpen("song.bvk"), 0);
+        EXPECT_EQ(reopened->axiom(), "changed");
+        EXPECT_EQ(reopened.score->filename(), "song.bvk");
+    }
+}
+
+// A document that was never saved stays without a name, so that its next
+// Save asks for one, and its score keeps the name it was created with.
+TEST_F(DocumentFile, AFailedSaveAsLeavesADocumentWithoutANameWithoutOne)
 {
     const Document document = composed();
+    const std::string scoreName = document.score->filename();
     EXPECT_EQ(document->fileSaveAs("no/such/dir/song.bvk"), 2);
-    EXPECT_EQ(document->filename(), "no/such/dir/song.bvk");
     EXPECT_EQ(messages().at(0).text, "no was not found.");
+    EXPECT_THROW(document->fileSaveAs("/dev/full"), framework::FileException);
+    EXPECT_EQ(document->filename(), "");
+    EXPECT_EQ(document.score->filename(), scoreName);
+    EXPECT_EQ(document->fileSave(), 2);
+    EXPECT_EQ(messages().back().text,
+              "The document has no file name yet: save it under a name first.");
 }
 
 // A save that does not complete leaves the old document whole, and a
