@@ -413,7 +413,8 @@ TEST_F(FormsTest, AFailedSaveAsKeepsTheNameThatSaveWritesTo)
     }
     EXPECT_EQ(m_window->windowTitle(), "Vesk Music");
     EXPECT_EQ(messages(),
-              (std::vector<std::string>{"Path not found\n" + missing + " was not found.",
+              (std::vector<std::string>{"Path not found\n" + m_directory.file("no such folder") +
+                                            " was not found.",
                                         "Disk full\nDisk full while accessing /dev/full."}));
 
     std::filesystem::remove(saved);

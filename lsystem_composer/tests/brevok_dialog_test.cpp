@@ -334,7 +334,7 @@ TEST_F(BrevokDialog, AFailedSaveAsKeepsTheTitleAndSaveWritesTheOldFile)
     }
     const auto boxes = m_ui.callsOf(UiCallKind::MessageBox);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, missing + " was not found.");
+    EXPECT_EQ(boxes[0].text, m_directory.file("no such folder") + " was not found.");
     EXPECT_EQ(boxes[1].text, "Disk full while accessing /dev/full.");
     EXPECT_EQ(boxes[1].icon, framework::MessageBoxIcon::Stop);
 
