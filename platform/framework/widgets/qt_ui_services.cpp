@@ -5,12 +5,12 @@
 #include "framework/widgets/csound_manual.h"
 #include "framework/widgets/file_dialog_fit.h"
 #include "framework/widgets/file_dialog_names.h"
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/kept_text.h"
 #include "framework/widgets/modal_runner.h"
 #include "framework/widgets/program_icon.h"
+#include "framework/widgets/utf8_text.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -116,6 +116,15 @@ void keepTitleVisible(QMessageBox& box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// The path a file dialog proposes for its initial name: a relative name
+// lies in the folder the dialog opens in.
+std::string proposedPath(const QFileDialog& dialog, const std::string& initialName)
+{
+    if (initialName.empty() || initialName.starts_with('/'))
+        return initialName;
+    return fromQString(dialog.directory().absolutePath()) + "/" + initialName;
+}
+
 } // namespace
 
 QtUiServices::QtUiServices(std::vector<std::string> manualCandidates)
@@ -156,18 +165,15 @@ std::optional<std::string> QtUiServices::fileDialog(const FileDialogRequest& req
     if (!request.defaultExtension.empty())
         dialog.setDefaultSuffix(toQString(request.defaultExtension));
     if (!request.initialName.empty())
-        dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
+        dialog.selectFile(toQString(request.initialName));
+    const std::string proposed = proposedPath(dialog, request.initialName);
     fitFileDialogToColumns(dialog);
     if (runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty())
         return std::nullopt;
-    // Paths keep the file system's own bytes.
-    const QByteArray path = QFile::encodeName(chosen.front());
-    return withDefaultExtension(
-        std::string(path.constData(), static_cast<std::size_t>(path.size())),
-        request.defaultExtension);
+    return withDefaultExtension(keptPath(chosen.front(), proposed), request.defaultExtension);
 }
 
 std::int32_t QtUiServices::shellExecute(std::string_view verb, const std::string& file,

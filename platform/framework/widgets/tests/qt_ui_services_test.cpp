@@ -141,6 +141,59 @@ TEST_F(QtUiServicesTest, CancelledOpenDialogGivesNoFile)
     EXPECT_EQ(services.fileDialog(request), std::nullopt);
 }
 
+// Names are UTF-8 in the boxes and dialogs; a proposed name that is not
+// UTF-8 and that the user takes as it is names the same file.
+TEST_F(QtUiServicesTest, NamesShowAsUtf8AndAnUneditedChoiceKeepsItsBytes)
+{
+    const std::string folder = directory.file("Lieder f\xC3\xBCr Anna");
+    std::filesystem::create_directory(folder);
+    QString shownText;
+    {
+        const ScopedModalRunner runner([&](QDialog& dialog) {
+            shownText = qobject_cast<QMessageBox*>(&dialog)->text();
+            return 0;
+        });
+        services.messageBox(folder + "/St\xC3\xA4ndchen.osc was not found.", "PALVERO",
+                            MessageBoxButtons::Ok, MessageBoxIcon::Stop);
+    }
+    EXPECT_EQ(shownText,
+              QString::fromStdString(folder) + QString::fromUtf8("/Ständchen.osc was not found."));
+
+    const struct
+    {
+        std::string initialName;
+        QString typed; // empty: the proposed name is taken
+        std::string chosen;
+    } cases[] = {
+        {folder + "/St\xC3\xA4ndchen.osc", {}, folder + "/St\xC3\xA4ndchen.osc"},
+        {folder + "/Abendst\xE4ndchen.osc", {}, folder + "/Abendst\xE4ndchen.osc"},
+        {folder + "/Abendst\xE4ndchen.osc", QString::fromUtf8("Abendstück.osc"),
+         folder + "/Abendst\xC3\xBC"
+                  "ck.osc"},
+        {"", QString::fromStdString(folder) + QString::fromUtf8("/Ständchen"),
+         folder + "/St\xC3\xA4ndchen.osc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const ScopedModalRunner runner([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!c.initialName.empty()) {
+                EXPECT_EQ(files->directory().absolutePath(), QString::fromStdString(folder));
+            }
+            if (!c.typed.isEmpty())
+                files->selectFile(c.typed);
+            static_cast<QDialog*>(files)->accept();
+            return files->result();
+        });
+        const FileDialogRequest request{.save = true,
+                                        .title = "Save score",
+                                        .filter = "Morvane score (*.osc)|*.osc||",
+                                        .defaultExtension = "osc",
+                                        .initialName = c.initialName};
+        EXPECT_EQ(services.fileDialog(request), c.chosen);
+    }
+}
+
 TEST_F(QtUiServicesTest, CsoundHelpWithoutTheManualSaysItIsNotInstalled)
 {
     std::vector<std::string> shown;
