@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <filesystem>
 
 namespace morvane::framework {
 
@@ -125,6 +126,19 @@ std::string proposedPath(const QFileDialog& dialog, const std::string& initialNa
     return fromQString(dialog.directory().absolutePath()) + "/" + initialName;
 }
 
+// Whether a save may write the file: it does not exist, or the user agrees
+// to replace it.
+bool replaceConfirmed(UiServices& services, const std::string& path, const QString& title)
+{
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
+        return true;
+    return services.messageBox(std::filesystem::path(path).filename().string() +
+                                   " already exists.\nDo you want to replace it?",
+                               fromQString(title), MessageBoxButtons::YesNo,
+                               MessageBoxIcon::Exclamation) == IdYes;
+}
+
 } // namespace
 
 QtUiServices::QtUiServices(std::vector<std::string> manualCandidates)
@@ -173,7 +187,15 @@ std::optional<std::string> QtUiServices::fileDialog(const FileDialogRequest& req
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty())
         return std::nullopt;
-    return withDefaultExtension(keptPath(chosen.front(), proposed), request.defaultExtension);
+    const std::string path =
+        withDefaultExtension(keptPath(chosen.front(), proposed), request.defaultExtension);
+    // Qt asked before replacing the file that the chosen text names in
+    // UTF-8; a path that keeps other bytes names another file.
+    const bool qtAsked =
+        path == withDefaultExtension(fromQString(chosen.front()), request.defaultExtension);
+    if (request.save && !qtAsked && !replaceConfirmed(*this, path, dialog.windowTitle()))
+        return std::nullopt;
+    return path;
 }
 
 std::int32_t QtUiServices::shellExecute(std::string_view verb, const std::string& file,

@@ -192,6 +192,33 @@ TEST_F(QtUiServicesTest, NamesShowAsUtf8AndAnUneditedChoiceKeepsItsBytes)
                                         .initialName = c.initialName};
         EXPECT_EQ(services.fileDialog(request), c.chosen);
     }
+
+    // Qt asks before replacing the file that the text names in UTF-8, not
+    // the one that keeps its bytes: that one is asked about here.
+    const std::string older = folder + "/Abendst\xE4ndchen.osc";
+    std::ofstream(older) << "kept";
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        std::vector<QString> questions;
+        const ScopedModalRunner runner([&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                questions.push_back(box->windowTitle() + ": " + box->text());
+                box->button(answer)->click();
+                return box->result();
+            }
+            static_cast<QDialog*>(&dialog)->accept();
+            return dialog.result();
+        });
+        const FileDialogRequest request{.save = true,
+                                        .title = "Save score",
+                                        .filter = {},
+                                        .defaultExtension = {},
+                                        .initialName = older};
+        EXPECT_EQ(services.fileDialog(request),
+                  answer == QMessageBox::Yes ? std::optional(older) : std::nullopt);
+        EXPECT_EQ(questions, std::vector<QString>{QString::fromUtf8(
+                                 "Save score: Abendständchen.osc already exists.\n"
+                                 "Do you want to replace it?")});
+    }
 }
 
 TEST_F(QtUiServicesTest, CsoundHelpWithoutTheManualSaysItIsNotInstalled)
