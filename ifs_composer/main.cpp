@@ -14,13 +14,13 @@
 #include "ifs_composer/model/class_vesk.h"
 
 #include <QApplication>
-#include <QFile>
 #include <chrono>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -32,22 +32,22 @@ struct Measurement
     std::string file;
 };
 
-// The measurement the command line asks for; nothing for a plain start.
-// Throws std::invalid_argument for a command line it does not understand.
-std::optional<Measurement> measurementFrom(const QStringList& arguments)
+// The measurement the command line asks for; nothing for a plain start. The
+// file keeps the bytes it was named with. Throws std::invalid_argument for a
+// command line it does not understand.
+std::optional<Measurement> measurementFrom(const std::vector<std::string>& arguments)
 {
     if (arguments.size() <= 1) {
         return std::nullopt;
     }
     const std::optional<std::int32_t> steps =
-        arguments.size() == 4 && arguments[1] == QStringLiteral("--iterate-steps")
-            ? morvane::framework::parseInt32(arguments[2].toStdString())
+        arguments.size() == 4 && arguments[1] == "--iterate-steps"
+            ? morvane::framework::parseInt32(arguments[2])
             : std::nullopt;
     if (!steps || *steps < 1) {
         throw std::invalid_argument("usage: Vesk [--iterate-steps COUNT FILE]");
     }
-    return Measurement{.steps = static_cast<std::uint64_t>(*steps),
-                       .file = QFile::encodeName(arguments[3]).toStdString()};
+    return Measurement{.steps = static_cast<std::uint64_t>(*steps), .file = arguments[3]};
 }
 
 int measure(FormMain& window, const Measurement& measurement)
@@ -78,7 +78,8 @@ int main(int argc, char* argv[])
     morvane::framework::useProgramIcon("vesk");
     std::optional<Measurement> measurement;
     try {
-        measurement = measurementFrom(QCoreApplication::arguments());
+        // What Qt took for itself is gone from argv by now.
+        measurement = measurementFrom(std::vector<std::string>(argv, argv + argc));
     } catch (const std::invalid_argument& error) {
         std::cerr << error.what() << '\n';
         return 2;

@@ -11,10 +11,10 @@
 #include "framework/quit_request.h"
 #include "framework/ui_services.h"
 #include "framework/widgets/data_exchange.h"
-#include "framework/widgets/latin1.h"
 #include "framework/widgets/modal_runner.h"
 #include "framework/widgets/program_icon.h"
 #include "framework/widgets/text_fit.h"
+#include "framework/widgets/utf8_text.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "ifs_composer/forms/form_main.h"
 
 #include "framework/ui_services.h"
-#include "framework/widgets/latin1.h"
 #include "framework/widgets/program_icon.h"
+#include "framework/widgets/utf8_text.h"
 #include "ifs_composer/forms/form_hutchinson_parameters.h"
 #include "ifs_composer/forms/form_markov_parameters.h"
 #include "ifs_composer/forms/form_music_parameters.h"

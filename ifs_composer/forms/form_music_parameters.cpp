@@ -1,8 +1,8 @@
 #include "ifs_composer/forms/form_music_parameters.h"
 
 #include "framework/number_text.h"
-#include "framework/widgets/latin1.h"
 #include "framework/widgets/text_fit.h"
+#include "framework/widgets/utf8_text.h"
 #include "ifs_composer/model/additive_synthesis.h"
 #include "ifs_composer/model/class_sound.h"
 #include "ifs_composer/model/runtime_error.h"

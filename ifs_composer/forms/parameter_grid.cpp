@@ -1,7 +1,8 @@
 #include "ifs_composer/forms/parameter_grid.h"
 
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/kept_text.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/utf8_text.h"
 #include "ifs_composer/forms/twips.h"
 #include "ifs_composer/model/application_title.h"
 #include "ifs_composer/model/runtime_error.h"
@@ -26,11 +27,11 @@ std::string askNewValue(QWidget* parent, const std::string& defaultText)
     QInputDialog dialog(parent);
     dialog.setWindowTitle(framework::toQString(kApplicationTitle));
     dialog.setLabelText(QStringLiteral("Enter new value:"));
-    dialog.setTextValue(framework::toQString(defaultText));
+    framework::setKeptTextValue(dialog, defaultText);
     if (framework::runModal(dialog) != QDialog::Accepted) {
         return {};
     }
-    return framework::fromQString(dialog.textValue());
+    return framework::keptTextValue(dialog);
 }
 
 // A heading's text without the blank in front of a number.
@@ -65,7 +66,8 @@ void ParameterGrid::reset(int rows, int columns)
 
 void ParameterGrid::setFixedText(int row, int column, const std::string& text)
 {
-    auto* item = new QTableWidgetItem(framework::toQString(text));
+    auto* item = new QTableWidgetItem;
+    framework::setKeptText(*item, text);
     item->setFlags(Qt::ItemIsEnabled);
     item->setBackground(kFixedBackground);
     setItem(row, column, item);
@@ -79,13 +81,13 @@ void ParameterGrid::setCellText(int row, int column, const std::string& text)
         existing->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         setItem(row, column, existing);
     }
-    existing->setText(framework::toQString(text));
+    framework::setKeptText(*existing, text);
 }
 
 std::string ParameterGrid::cellText(int row, int column) const
 {
     const QTableWidgetItem* cell = item(row, column);
-    return cell == nullptr ? std::string() : framework::fromQString(cell->text());
+    return cell == nullptr ? std::string() : framework::keptText(*cell);
 }
 
 void ParameterGrid::setColumnWidthInTwips(int column, int twipsWide)

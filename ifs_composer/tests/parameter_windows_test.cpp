@@ -124,6 +124,21 @@ TEST_F(ParameterWindowsTest, EditingAHutchinsonCellStoresTheNumberAtTheStartOfTh
     EXPECT_EQ(m_offered.size(), 5u);
 }
 
+// A cell shows what was typed into it, whatever the characters, and offers
+// it again as it shows it.
+TEST_F(ParameterWindowsTest, ACellKeepsItsTypedTextAsWritten)
+{
+    auto* hutchinson = window<FormHutchinsonParameters>("CommandHutchinsonParameters");
+    ParameterGrid& grid = hutchinson->grid();
+    const auto answers = answerInputBoxes({"0.5 \xE2\x82\xAC", std::nullopt});
+    clickCell(grid, 1, 2);
+    clickCell(grid, 1, 2);
+    EXPECT_EQ(m_window->vesk().hutchinson(2, 1), 0.5);
+    EXPECT_EQ(grid.item(1, 2)->text(), QString::fromUtf8("0.5 €"));
+    EXPECT_EQ(grid.cellText(1, 2), "0.5 \xE2\x82\xAC");
+    EXPECT_EQ(m_offered, (std::vector<std::string>{" 0", "0.5 \xE2\x82\xAC"}));
+}
+
 TEST_F(ParameterWindowsTest, AddingAndDeletingMapsRefillsTheGrid)
 {
     ClassVesk& vesk = m_window->vesk();

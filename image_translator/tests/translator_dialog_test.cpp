@@ -276,6 +276,22 @@ TEST_F(TranslatorDialog, AdditiveSynthesisWritesTheFilesAndStartsCsound)
     EXPECT_TRUE(fs::is_regular_file("Glimvarn.ads"));
 }
 
+TEST_F(TranslatorDialog, AnOutputTypedIntoAUtf8FolderIsWrittenThereAndShownAsTyped)
+{
+    const std::string folder = "Lieder f\xC3\xBCr Anna";
+    fs::create_directory(folder);
+    box(Output)->setText(QString::fromUtf8(folder + "/St\xC3\xA4ndchen.ads"));
+    type(Duration, "0.5");
+    click(Additive);
+
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(box(Output)->text(), QString::fromUtf8(folder + "/St\xC3\xA4ndchen"));
+    EXPECT_TRUE(fs::is_regular_file(folder + "/St\xC3\xA4ndchen.ads"));
+    const auto starts = m_ui.callsOf(UiCallKind::StartCsound);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].file, folder + "/St\xC3\xA4ndchen.wav");
+}
+
 // While Csound still renders song.wav it reads the three files: another
 // render of it is refused before it writes them.
 TEST_F(TranslatorDialog, ARenderRefusedWhileTheSoundFileIsRenderedWritesNothing)

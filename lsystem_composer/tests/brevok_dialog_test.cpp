@@ -119,6 +119,27 @@ TEST_F(BrevokDialog, StartsWithAnEmptyDocument)
     EXPECT_EQ(m_dialog->windowIcon().pixmap(16, 16).toImage(), icon);
 }
 
+// The title names the document as its file is named, in UTF-8; typed text
+// is kept as UTF-8.
+TEST_F(BrevokDialog, ADocumentInAUtf8FolderIsTitledAsItsFileIsNamed)
+{
+    const std::string folder = m_directory.file("Lieder f\xC3\xBCr Anna");
+    fs::create_directory(folder);
+    const std::string path = folder + "/St\xC3\xA4ndchen.bvk";
+    type(Axiom, QString::fromUtf8("a \xC3\xA4"));
+    m_ui.queueFileDialogAnswer(path);
+    command(CBrevokDlg::FileSaveAs);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(m_dialog->windowTitle(), QString::fromUtf8(path));
+
+    command(CBrevokDlg::FileNew);
+    m_ui.queueFileDialogAnswer(path);
+    command(CBrevokDlg::FileOpen);
+    EXPECT_EQ(m_dialog->windowTitle(), QString::fromUtf8(path));
+    EXPECT_EQ(document().axiom(), "a \xC3\xA4");
+    EXPECT_EQ(text(Axiom), "a \xC3\xA4");
+}
+
 TEST_F(BrevokDialog, AddTakesTheTypedRuleAndShowsTheNewOneLast)
 {
     type(Symbol, "a");

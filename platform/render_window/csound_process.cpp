@@ -1,5 +1,7 @@
 #include "csound_process.h"
 
+#include "framework/widgets/utf8_text.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -26,8 +28,7 @@ QStringList argumentList(const std::vector<std::string>& command)
 {
     QStringList arguments;
     for (std::size_t i = 1; i < command.size(); ++i)
-        arguments.push_back(
-            QString::fromLocal8Bit(command[i].data(), static_cast<qsizetype>(command[i].size())));
+        arguments.push_back(framework::toQString(command[i]));
     return arguments;
 }
 
@@ -36,7 +37,6 @@ QStringList argumentList(const std::vector<std::string>& command)
 CsoundProcess::CsoundProcess(QObject* parent) : QObject(parent)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.setChildProcessModifier(prepareChild);
     m_killTimer.setSingleShot(true);
     m_killTimer.setInterval(TerminationGraceMilliseconds);
     connect(&m_killTimer, &QTimer::timeout, this, [this] { signalGroup(SIGKILL); });
@@ -69,9 +69,20 @@ void CsoundProcess::start(const std::vector<std::string>& command, int heldDescr
         failToStart(QProcess::FailedToStart);
         return;
     }
-    m_process.start(
-        QString::fromLocal8Bit(command[0].data(), static_cast<qsizetype>(command[0].size())),
-        argumentList(command));
+    // Qt would pass each argument as the UTF-8 of its QString, which cannot
+    // hold bytes that are not UTF-8, such as a path named on an older
+    // system. The child runs the program itself with the very bytes; should
+    // that fail, Qt's own start of the same program fails too and says so.
+    m_command = command;
+    m_argv.clear();
+    for (std::string& argument : m_command)
+        m_argv.push_back(argument.data());
+    m_argv.push_back(nullptr);
+    m_process.setChildProcessModifier([argv = m_argv.data()] {
+        prepareChild();
+        ::execv(argv[0], argv);
+    });
+    m_process.start(framework::toQString(command[0]), argumentList(command));
 }
 
 void CsoundProcess::stop()
@@ -135,7 +146,7 @@ void CsoundProcess::failToStart(QProcess::ProcessError error)
     releaseHeldDescriptor();
     RenderEnd end;
     end.kind = RenderEnd::Kind::NotStarted;
-    end.startError = m_process.errorString().toStdString();
+    end.startError = framework::fromQString(m_process.errorString());
     emit ended(end);
 }
 

@@ -52,6 +52,9 @@ private:
     void finish(int exitCode, QProcess::ExitStatus exitStatus);
     void failToStart(QProcess::ProcessError error);
 
+    // The program and its arguments as the child runs them.
+    std::vector<std::string> m_command;
+    std::vector<char*> m_argv;
     QProcess m_process;
     QTimer m_killTimer;
     qint64 m_processGroup = 0;

@@ -1,8 +1,8 @@
 #include "render_window.h"
 
 #include "framework/render_lock.h"
-#include "framework/widgets/latin1.h"
 #include "framework/widgets/program_icon.h"
+#include "framework/widgets/utf8_text.h"
 #include "status_label.h"
 
 #include <QCloseEvent>

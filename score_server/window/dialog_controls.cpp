@@ -2,8 +2,9 @@
 
 #include "application_title.h"
 #include "framework/ui_services.h"
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/kept_text.h"
 #include "framework/widgets/template_dialog.h"
+#include "framework/widgets/utf8_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -157,12 +158,12 @@ void setComboText(QComboBox& box, const std::string& text)
     }
     box.setCurrentIndex(-1);
     if (box.isEditable())
-        box.setEditText(wanted);
+        framework::setKeptEditText(box, text);
 }
 
 std::string comboText(const QComboBox& box)
 {
-    return framework::fromQString(box.currentText());
+    return framework::keptCurrentText(box);
 }
 
 void returnPressesDefaultButton(QWidget& control)

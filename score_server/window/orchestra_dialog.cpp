@@ -2,8 +2,9 @@
 
 #include "framework/number_text.h"
 #include "framework/ui_services_interface.h"
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/kept_text.h"
 #include "framework/widgets/modal_runner.h"
+#include "framework/widgets/utf8_text.h"
 #include "score.h"
 #include "window/dialog_commands.h"
 #include "window/dialog_controls.h"
@@ -39,17 +40,20 @@ int selectedRow(const QListWidget& list)
     return selected.isEmpty() ? -1 : list.row(selected.front());
 }
 
-// Names in the order a sorted list box keeps them: ignoring case, and in
-// list order among names that compare equal.
-QStringList sortedNames(const std::vector<CInstrument>& instruments)
+// Names in the order a sorted list box keeps them: as shown, ignoring case,
+// and in list order among names that compare equal.
+std::vector<std::string> sortedNames(const std::vector<CInstrument>& instruments)
 {
-    QStringList names;
+    std::vector<std::pair<QString, std::string>> names;
     for (const CInstrument& instrument : instruments)
-        names.append(framework::toQString(instrument.name));
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        names.emplace_back(framework::toQString(instrument.name), instrument.name);
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
     });
-    return names;
+    std::vector<std::string> sorted;
+    for (auto& name : names)
+        sorted.push_back(std::move(name.second));
+    return sorted;
 }
 
 std::string slotNumberText(std::size_t number)
@@ -135,11 +139,12 @@ void COrchestraDialog::fillLists()
     const QSignalBlocker blockArrangement(m_arrangement);
     const QSignalBlocker blockNumbers(m_numbers);
     m_instruments->clear();
-    m_instruments->addItems(sortedNames(data.instruments));
+    for (const std::string& name : sortedNames(data.instruments))
+        framework::addKeptItem(*m_instruments, name);
     m_arrangement->clear();
     m_numbers->clear();
     for (std::size_t slot = 0; slot < data.arrangement.size(); ++slot) {
-        m_arrangement->addItem(framework::toQString(data.arrangement[slot]));
+        framework::addKeptItem(*m_arrangement, data.arrangement[slot]);
         m_numbers->addItem(framework::toQString(slotNumberText(slot + 1)));
     }
 }
@@ -163,8 +168,7 @@ void COrchestraDialog::addToArrangement()
     m_selectedInstrument = selectedRow(*m_instruments);
     if (m_selectedInstrument < 0)
         return;
-    const std::string name =
-        framework::fromQString(m_instruments->item(m_selectedInstrument)->text());
+    const std::string name = framework::keptText(*m_instruments->item(m_selectedInstrument));
     if (name.empty())
         return;
     std::vector<std::string>& arrangement = m_score.data().arrangement;
@@ -225,7 +229,7 @@ std::int32_t COrchestraDialog::selectedInstrumentIndex()
     if (m_selectedInstrument < 0)
         return -1;
     return m_score.instrumentNumber(
-        framework::fromQString(m_instruments->item(m_selectedInstrument)->text()));
+        framework::keptText(*m_instruments->item(m_selectedInstrument)));
 }
 
 void COrchestraDialog::editInstrument()

@@ -3,7 +3,7 @@
 #include "application_title.h"
 #include "framework/ui_services_interface.h"
 #include "framework/widgets/data_exchange.h"
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/utf8_text.h"
 #include "framework/widgets/x11_window.h"
 #include "score.h"
 #include "window/dialog_controls.h"

@@ -2,7 +2,7 @@
 
 #include "framework/number_text.h"
 #include "framework/ui_services.h"
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/kept_text.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,22 +32,22 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 std::string controlText(QWidget& control)
 {
     if (auto* line = qobject_cast<QLineEdit*>(&control))
-        return fromQString(line->text());
+        return keptText(*line);
     if (auto* lines = qobject_cast<QPlainTextEdit*>(&control))
-        return replaceAll(fromQString(lines->toPlainText()), "\n", "\r\n");
+        return replaceAll(keptText(*lines), "\n", "\r\n");
     throw std::logic_error("data exchange with a control that holds no text");
 }
 
 void setControlText(QWidget& control, std::string_view text)
 {
     if (auto* line = qobject_cast<QLineEdit*>(&control)) {
-        line->setText(toQString(text));
+        setKeptText(*line, text);
         // Long numbers show their first digits, as a fresh edit box does.
         line->setCursorPosition(0);
         return;
     }
     if (auto* lines = qobject_cast<QPlainTextEdit*>(&control)) {
-        lines->setPlainText(toQString(replaceAll(text, "\r\n", "\n")));
+        setKeptText(*lines, replaceAll(text, "\r\n", "\n"));
         return;
     }
     throw std::logic_error("data exchange with a control that holds no text");

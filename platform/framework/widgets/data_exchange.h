@@ -29,7 +29,9 @@ public:
     bool failed() const { return m_failed; }
 
     // A one-line edit (QLineEdit) or a multi-line one (QPlainTextEdit),
-    // whose line ends the program's text holds as CR LF.
+    // whose line ends the program's text holds as CR LF. The text shows as
+    // UTF-8 and comes back as the bytes it was given while the box still
+    // shows them, as the UTF-8 of the box's text once that was edited.
     DataExchange& text(int controlId, std::string& value);
     // Written as printf "%.15g"; read as a plain decimal number.
     DataExchange& number(int controlId, double& value);

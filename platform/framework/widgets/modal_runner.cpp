@@ -2,7 +2,7 @@
 
 #include "framework/quit_request.h"
 #include "framework/ui_services_interface.h"
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/utf8_text.h"
 
 #include <QApplication>
 #include <QDialog>

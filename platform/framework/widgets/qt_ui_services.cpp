@@ -5,17 +5,18 @@
 #include "framework/widgets/csound_manual.h"
 #include "framework/widgets/file_dialog_fit.h"
 #include "framework/widgets/file_dialog_names.h"
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/kept_text.h"
 #include "framework/widgets/modal_runner.h"
 #include "framework/widgets/program_icon.h"
+#include "framework/widgets/utf8_text.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <filesystem>
 
 namespace morvane::framework {
 
@@ -116,6 +117,28 @@ void keepTitleVisible(QMessageBox& box)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// The path a file dialog proposes for its initial name: a relative name
+// lies in the folder the dialog opens in.
+std::string proposedPath(const QFileDialog& dialog, const std::string& initialName)
+{
+    if (initialName.empty() || initialName.starts_with('/'))
+        return initialName;
+    return fromQString(dialog.directory().absolutePath()) + "/" + initialName;
+}
+
+// Whether a save may write the file: it does not exist, or the user agrees
+// to replace it.
+bool replaceConfirmed(UiServices& services, const std::string& path, const QString& title)
+{
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
+        return true;
+    return services.messageBox(std::filesystem::path(path).filename().string() +
+                                   " already exists.\nDo you want to replace it?",
+                               fromQString(title), MessageBoxButtons::YesNo,
+                               MessageBoxIcon::Exclamation) == IdYes;
+}
+
 } // namespace
 
 QtUiServices::QtUiServices(std::vector<std::string> manualCandidates)
@@ -156,18 +179,23 @@ std::optional<std::string> QtUiServices::fileDialog(const FileDialogRequest& req
     if (!request.defaultExtension.empty())
         dialog.setDefaultSuffix(toQString(request.defaultExtension));
     if (!request.initialName.empty())
-        dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
+        dialog.selectFile(toQString(request.initialName));
+    const std::string proposed = proposedPath(dialog, request.initialName);
     fitFileDialogToColumns(dialog);
     if (runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty())
         return std::nullopt;
-    // Paths keep the file system's own bytes.
-    const QByteArray path = QFile::encodeName(chosen.front());
-    return withDefaultExtension(
-        std::string(path.constData(), static_cast<std::size_t>(path.size())),
-        request.defaultExtension);
+    const std::string path =
+        withDefaultExtension(keptPath(chosen.front(), proposed), request.defaultExtension);
+    // Qt asked before replacing the file that the chosen text names in
+    // UTF-8; a path that keeps other bytes names another file.
+    const bool qtAsked =
+        path == withDefaultExtension(fromQString(chosen.front()), request.defaultExtension);
+    if (request.save && !qtAsked && !replaceConfirmed(*this, path, dialog.windowTitle()))
+        return std::nullopt;
+    return path;
 }
 
 std::int32_t QtUiServices::shellExecute(std::string_view verb, const std::string& file,

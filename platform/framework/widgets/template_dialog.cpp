@@ -2,7 +2,7 @@
 
 #include "framework/ui_services_interface.h"
 #include "framework/widgets/dialog_units.h"
-#include "framework/widgets/latin1.h"
+#include "framework/widgets/utf8_text.h"
 
 namespace morvane::framework {
 

@@ -107,6 +107,33 @@ TEST_F(RenderWindowTest, ShowsBothStreamsAsPlainTextAndTheSizeOfTheSoundFileWrit
     EXPECT_TRUE(window->isVisible()) << "the window stays open until the user closes it";
 }
 
+// Names and output are UTF-8 in the window; every argument reaches the
+// program byte for byte, also one that is not UTF-8.
+TEST_F(RenderWindowTest, ShowsUtf8NamesAndOutputAndPassesEveryByteOn)
+{
+    const std::string folder = file("Lieder f\xC3\xBCr Anna");
+    fs::create_directory(folder);
+    const std::string sound = folder + "/St\xC3\xA4ndchen.wav";
+    const std::string older = folder + "/Abendst\xE4ndchen.txt";
+    const std::string program = file("program");
+    writeProgram(program, "#!/bin/sh\n"
+                          "printf 'writing %s\\n' \"$1\"\n"
+                          "head -c 1000 /dev/zero > \"$1\"\n"
+                          ": > \"$2\"\n");
+    framework::RenderWindowRequest request;
+    request.soundFile = sound;
+    request.command = {program, sound, older};
+    RenderWindow window(request);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Ständchen.wav - Csound"));
+    window.start();
+    ASSERT_TRUE(waitForEnd(window));
+
+    EXPECT_EQ(window.outputText(), QString::fromUtf8("writing " + sound + "\n"));
+    EXPECT_EQ(window.statusText(),
+              QString::fromUtf8("The render succeeded. " + sound + " holds 1000 bytes."));
+    EXPECT_TRUE(fs::exists(older));
+}
+
 TEST_F(RenderWindowTest, SaysHowAFailedRenderEnded)
 {
     const struct

@@ -78,6 +78,25 @@ TEST_F(DataExchangeTest, ValuesRoundTripThroughTheControls)
     EXPECT_TRUE(recorder.callsOf(UiCallKind::MessageBox).empty());
 }
 
+TEST_F(DataExchangeTest, TextsShowAsUtf8AndKeepTheirBytesUntilEdited)
+{
+    ExchangeDialog dialog;
+    dialog.name = "Lieder f\xC3\xBCr Anna/Abendst\xE4ndchen.mid";
+    dialog.lines = "; f\xFCr Anna\r\nf1 0 8 10 1";
+    ASSERT_TRUE(dialog.exchange(ExchangeDirection::ToControls));
+    EXPECT_EQ(dialog.boxes[3]->text(), QString::fromUtf8("Lieder für Anna/Abendständchen.mid"));
+    EXPECT_EQ(dialog.text->toPlainText(), QString::fromUtf8("; für Anna\nf1 0 8 10 1"));
+
+    ASSERT_TRUE(dialog.exchange(ExchangeDirection::FromControls));
+    EXPECT_EQ(dialog.name, "Lieder f\xC3\xBCr Anna/Abendst\xE4ndchen.mid");
+    EXPECT_EQ(dialog.lines, "; f\xFCr Anna\r\nf1 0 8 10 1");
+
+    dialog.boxes[3]->setText(QString::fromUtf8("Lieder für Anna/Ständchen.mid"));
+    ASSERT_TRUE(dialog.exchange(ExchangeDirection::FromControls));
+    EXPECT_EQ(dialog.name, "Lieder f\xC3\xBCr Anna/St\xC3\xA4ndchen.mid");
+    EXPECT_EQ(dialog.lines, "; f\xFCr Anna\r\nf1 0 8 10 1");
+}
+
 TEST_F(DataExchangeTest, ABadBoxIsReportedOnceGetsTheFocusAndStopsTheExchange)
 {
     const struct

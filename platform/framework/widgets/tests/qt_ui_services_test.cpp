@@ -141,6 +141,86 @@ TEST_F(QtUiServicesTest, CancelledOpenDialogGivesNoFile)
     EXPECT_EQ(services.fileDialog(request), std::nullopt);
 }
 
+// Names are UTF-8 in the boxes and dialogs; a proposed name that is not
+// UTF-8 and that the user takes as it is names the same file.
+TEST_F(QtUiServicesTest, NamesShowAsUtf8AndAnUneditedChoiceKeepsItsBytes)
+{
+    const std::string folder = directory.file("Lieder f\xC3\xBCr Anna");
+    std::filesystem::create_directory(folder);
+    QString shownText;
+    {
+        const ScopedModalRunner runner([&](QDialog& dialog) {
+            shownText = qobject_cast<QMessageBox*>(&dialog)->text();
+            return 0;
+        });
+        services.messageBox(folder + "/St\xC3\xA4ndchen.osc was not found.", "PALVERO",
+                            MessageBoxButtons::Ok, MessageBoxIcon::Stop);
+    }
+    EXPECT_EQ(shownText,
+              QString::fromStdString(folder) + QString::fromUtf8("/Ständchen.osc was not found."));
+
+    const struct
+    {
+        std::string initialName;
+        QString typed; // empty: the proposed name is taken
+        std::string chosen;
+    } cases[] = {
+        {folder + "/St\xC3\xA4ndchen.osc", {}, folder + "/St\xC3\xA4ndchen.osc"},
+        {folder + "/Abendst\xE4ndchen.osc", {}, folder + "/Abendst\xE4ndchen.osc"},
+        {folder + "/Abendst\xE4ndchen.osc", QString::fromUtf8("Abendstück.osc"),
+         folder + "/Abendst\xC3\xBC"
+                  "ck.osc"},
+        {"", QString::fromStdString(folder) + QString::fromUtf8("/Ständchen"),
+         folder + "/St\xC3\xA4ndchen.osc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const ScopedModalRunner runner([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!c.initialName.empty()) {
+                EXPECT_EQ(files->directory().absolutePath(), QString::fromStdString(folder));
+            }
+            if (!c.typed.isEmpty())
+                files->selectFile(c.typed);
+            static_cast<QDialog*>(files)->accept();
+            return files->result();
+        });
+        const FileDialogRequest request{.save = true,
+                                        .title = "Save score",
+                                        .filter = "Morvane score (*.osc)|*.osc||",
+                                        .defaultExtension = "osc",
+                                        .initialName = c.initialName};
+        EXPECT_EQ(services.fileDialog(request), c.chosen);
+    }
+
+    // Qt asks before replacing the file that the text names in UTF-8, not
+    // the one that keeps its bytes: that one is asked about here.
+    const std::string older = folder + "/Abendst\xE4ndchen.osc";
+    std::ofstream(older) << "kept";
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        std::vector<QString> questions;
+        const ScopedModalRunner runner([&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                questions.push_back(box->windowTitle() + ": " + box->text());
+                box->button(answer)->click();
+                return box->result();
+            }
+            static_cast<QDialog*>(&dialog)->accept();
+            return dialog.result();
+        });
+        const FileDialogRequest request{.save = true,
+                                        .title = "Save score",
+                                        .filter = {},
+                                        .defaultExtension = {},
+                                        .initialName = older};
+        EXPECT_EQ(services.fileDialog(request),
+                  answer == QMessageBox::Yes ? std::optional(older) : std::nullopt);
+        EXPECT_EQ(questions, std::vector<QString>{QString::fromUtf8(
+                                 "Save score: Abendständchen.osc already exists.\n"
+                                 "Do you want to replace it?")});
+    }
+}
+
 TEST_F(QtUiServicesTest, CsoundHelpWithoutTheManualSaysItIsNotInstalled)
 {
     std::vector<std::string> shown;
