@@ -22,6 +22,13 @@
 //   doubles puts it, at kr 44100, 22050 (ksmps 2) and 4410 (ksmps 10), for 2
 //   to 2068 points of 5 and 10 ms; a rising ramp showed the cut step (speed
 //   0.5 at kr 44100 moves 11 steps a period, not 11.6).
+//   adsyn reads its speed anew every period, and a period that moves no
+//   step while a partial's amplitude changes dies the same way, wherever
+//   in the note it comes. So the orchestras' stepped speed (adsyn_speed.h),
+//   which adds whole steps up to the place of the steady speed, moves the
+//   data over the same lengths, and no longer: with it 2048 points of 5 ms
+//   played whole in 237.77 s, and 237.78 s, a steady 0.99997 steps a
+//   period, died at the first period that did not move.
 //
 // - Length. Csound plays p3 * kr control periods, rounded to the nearest
 //   whole number, of ksmps samples each. adsyn's oscillators start at phase
