@@ -45,7 +45,12 @@
 //   60000 at every point peaked at 30438 (1.5 % above 30000) in 2 s, and 3
 //   such partials 7 % above. No render passed half the sum, over the
 //   partials, of the larger of each one's words at the two points around
-//   it, at speeds from 1100 samples per point to less than one.
+//   it, at speeds from 1100 samples per point to less than one. Nor did
+//   one at the stepped speed, whose steps change from period to period
+//   (1, 1.5, 3.7, 11.6 and 40.3 steps a period on average: 50 partials of
+//   random words summing to 60000 at each point peaked at 33703 at 1 and
+//   1.5 steps, as at the steady speed, and lower above, against a half-sum
+//   of 49036).
 //
 // Nothing was found at the other ends: speeds up to 655300 (notes of a few
 // samples) and tracks of 40000 points (times repeating) sound.
