@@ -174,6 +174,8 @@ TEST(RealRender, ASierpinskiModelRendersCleanAndNotFaint)
 // the time steps play in. Csound moves through the data in whole steps, and
 // a speed that fell between two of them lost the rest at every step: at
 // 20 s 92.5 % of the model played, at 120 s half, stretched over the piece.
+// At the longest duration a step a period is all but exact; there the
+// steps must keep moving, since one that stalls ends Csound.
 TEST(RealRender, ADiagonalModelPlaysEachTimeStepWhereItBelongs)
 {
     constexpr std::int32_t kTimeSteps = 2048;
