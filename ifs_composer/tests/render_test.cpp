@@ -210,7 +210,10 @@ TEST(RealRender, ADiagonalModelPlaysEachTimeStepWhereItBelongs)
             const auto sounding = framework::test_support::whenSounding(
                 *samples, kOrchestraRates.sampleRate, frequencies[p],
                 std::min(seconds / 200.0, 0.1));
-            ASSERT_TRUE(sounding.has_value()) << "the partial never sounds";
+            if (!sounding) {
+                ADD_FAILURE() << "the partial never sounds";
+                continue;
+            }
             EXPECT_NEAR(sounding->start, p * kStepsPerPartial * stepSeconds, tolerance);
             EXPECT_NEAR(sounding->stop, (p + 1) * kStepsPerPartial * stepSeconds, tolerance);
         }

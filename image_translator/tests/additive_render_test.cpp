@@ -143,8 +143,8 @@ double rowFrequency(const std::string& base, std::int32_t width, std::int32_t ro
 // sounding within 1 % of the Duration, or one column's time, of its band's
 // place. Csound moves through the data in whole steps, and a speed that
 // fell between two of them lost the rest at every step: nearly half of the
-// image at 1 s, 3 % at 120 s, and at 240 s a third, so that the last band
-// never sounded.
+// image at 1 s, 3 % at 120 s (5 % of the widest image), and at 240 s a
+// third, so that the last band never sounded.
 TEST(AdditiveRender, AnImageLitInBandsOfColumnsPlaysEachBandWhereItLies)
 {
     if (framework::locateProgram("csound").failure != 0)
@@ -167,6 +167,8 @@ TEST(AdditiveRender, AnImageLitInBandsOfColumnsPlaysEachBandWhereItLies)
         {8, 1.0, {{7, 4, 6}}},
         {1600, 120.0, {{5, 200, 599}, {7, 1100, 1599}}},
         {1600, 240.0, {{5, 200, 599}, {7, 1100, 1599}}},
+        // Squeezed into the 16-bit times: 8.19 ms a column.
+        {4000, 120.0, {{7, 3000, 3499}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " columns, " << c.duration << " s");
@@ -189,7 +191,10 @@ TEST(AdditiveRender, AnImageLitInBandsOfColumnsPlaysEachBandWhereItLies)
             const auto sounding = framework::test_support::whenSounding(
                 *samples, 44100.0, rowFrequency(base, c.width, band.row),
                 std::min(c.duration / 200.0, 0.1));
-            ASSERT_TRUE(sounding) << "the band never sounds";
+            if (!sounding) {
+                ADD_FAILURE() << "the band never sounds";
+                continue;
+            }
             EXPECT_NEAR(sounding->start, band.firstColumn * columnSeconds, tolerance);
             EXPECT_NEAR(sounding->stop, (band.lastColumn + 1) * columnSeconds, tolerance);
         }
