@@ -197,7 +197,8 @@ Timing measureTiming(const std::vector<std::int16_t>& samples, const std::string
         timing.sharePlayed = text;
     }
     if (!soundingPartial) {
-        timing.onsetError = "no partial sounds";
+        if (silentPartial)
+            timing.onsetError = "no partial sounds";
         return timing;
     }
     std::snprintf(text, sizeof text, "%s%.3f s (%.2f %%)", silentPartial ? "silent, " : "",
