@@ -1,5 +1,6 @@
 #include "ifs_composer/model/additive_synthesis.h"
 
+#include "framework/adsyn_speed.h"
 #include "ifs_composer/model/runtime_error.h"
 #include "ifs_composer/model/runtime_numbers.h"
 
@@ -148,9 +149,10 @@ std::string additiveOrchestraText(std::int32_t timeStepCount, const std::string&
             "   ispeedfactor = ((icolumns * imspercolumn) / 1000) / p3\n"
             "   print iamplitudefactor\n"
             "   print ifrequencyfactor\n"
-            "   print ispeedfactor\n"
-            "   ; AUDIO\n"
-            "   asignal adsyn iamplitudefactor, ifrequencyfactor, ispeedfactor, \"";
+            "   print ispeedfactor\n";
+    text += framework::adsynSteppedSpeedLines("   ");
+    text += "   ; AUDIO\n"
+            "   asignal adsyn iamplitudefactor, ifrequencyfactor, kspeed, \"";
     text += hetroFilename;
     text += "\"\n"
             "   out asignal\n"

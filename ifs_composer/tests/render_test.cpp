@@ -7,9 +7,11 @@
 #include "sierpinski_model.h"
 #include "vesk_test_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace morvane::vesk {
 namespace {
@@ -162,6 +164,59 @@ TEST(RealRender, ASierpinskiModelRendersCleanAndNotFaint)
             framework::test_support::soundLevel(*samples);
         EXPECT_EQ(level.clipped, 0u) << "samples at full scale; the peak is " << level.peak;
         EXPECT_GE(level.peakFraction(), 0.1);
+    }
+}
+
+// A diagonal model, each of four pitch steps lit for a quarter of the 2048
+// time steps, glides from the lowest partial to the highest over the whole
+// piece: each partial starts and stops sounding within 1 % of the duration,
+// or one time step's time, of its quarter, up to the longest duration that
+// the time steps play in. Csound moves through the data in whole steps, and
+// a speed that fell between two of them lost the rest at every step: at
+// 20 s 92.5 % of the model played, at 120 s half, stretched over the piece.
+// At the longest duration a step a period is all but exact; there the
+// steps must keep moving, since one that stalls ends Csound.
+TEST(RealRender, ADiagonalModelPlaysEachTimeStepWhereItBelongs)
+{
+    constexpr std::int32_t kTimeSteps = 2048;
+    constexpr std::int32_t kPitchSteps = 4;
+    const double durations[] = {
+        20.0, 120.0,
+        framework::adsynLongestMovingDuration(kTimeSteps * kMillisecondsPerTimeStep,
+                                              kOrchestraRates.controlRate)};
+    StartingUiServices ui;
+    const framework::ScopedUiServices installed(ui);
+    const test_support::TemporaryDirectory directory;
+    const std::vector<std::int16_t> frequencies = partialFrequencies(kPitchSteps);
+    constexpr std::int32_t kStepsPerPartial = kTimeSteps / kPitchSteps;
+    for (const double seconds : durations) {
+        SCOPED_TRACE(testing::Message() << seconds << " s");
+        ClassSound sound;
+        sound.setFilename(
+            directory.file("diagonal" + std::to_string(std::lround(seconds)) + ".vsk"));
+        sound.setStepCounts(kTimeSteps, kPitchSteps);
+        sound.setDurationSeconds(seconds);
+        for (std::int32_t step = 1; step <= kTimeSteps; ++step) {
+            sound.setAmplitude(step, (step - 1) / kStepsPerPartial + 1, 1.0);
+        }
+
+        ASSERT_GT(sound.soundfileRender(), 32);
+        const auto samples = samplesOnceRendered(sound.soundFilename());
+        ASSERT_TRUE(samples.has_value()) << "no complete sound file";
+        const double stepSeconds = seconds / kTimeSteps;
+        const double tolerance = std::max(seconds / 100.0, stepSeconds);
+        for (std::int32_t p = 0; p < kPitchSteps; ++p) {
+            SCOPED_TRACE(testing::Message() << frequencies[p] << " Hz");
+            const auto sounding = framework::test_support::whenSounding(
+                *samples, kOrchestraRates.sampleRate, frequencies[p],
+                std::min(seconds / 200.0, 0.1));
+            if (!sounding) {
+                ADD_FAILURE() << "the partial never sounds";
+                continue;
+            }
+            EXPECT_NEAR(sounding->start, p * kStepsPerPartial * stepSeconds, tolerance);
+            EXPECT_NEAR(sounding->stop, (p + 1) * kStepsPerPartial * stepSeconds, tolerance);
+        }
     }
 }
 

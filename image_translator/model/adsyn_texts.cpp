@@ -1,5 +1,6 @@
 #include "adsyn_texts.h"
 
+#include "framework/adsyn_speed.h"
 #include "framework/number_text.h"
 #include "framework/path_names.h"
 
@@ -37,9 +38,10 @@ std::string adsynOrchestraText(std::int32_t columns, double millisecondsPerColum
             "\tispeedfactor = ((icolumns * imspercolumn) / 1000) / p3\n"
             "\tprint iamplitudefactor\n"
             "\tprint ifrequencyfactor\n"
-            "\tprint ispeedfactor\n"
-            "\t; AUDIO\n"
-            "\tasignal adsyn iamplitudefactor, ifrequencyfactor, ispeedfactor, \"";
+            "\tprint ispeedfactor\n";
+    text += framework::adsynSteppedSpeedLines("\t");
+    text += "\t; AUDIO\n"
+            "\tasignal adsyn iamplitudefactor, ifrequencyfactor, kspeed, \"";
     text += base;
     text += ".ads\"\n"
             "\tout asignal\n"

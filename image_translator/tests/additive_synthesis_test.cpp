@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The orchestra for an image 320 columns wide, written out from the
-// orchestra's text line by line.
+// The orchestra for an image 320 columns wide, written out line by line:
+// it steps through the data in whole steps that keep up with the place of
+// the stretched data.
 constexpr const char* SongOrchestra =
     "sr = 44100\n"
     "kr = 44100\n"
@@ -53,9 +54,16 @@ constexpr const char* SongOrchestra =
     "\tprint iamplitudefactor\n"
     "\tprint ifrequencyfactor\n"
     "\tprint ispeedfactor\n"
+    "\t; Move through the data in whole steps of 1/1024 ms that add up\n"
+    "\t; to where the speed factor takes it at each control period.\n"
+    "\tisteps = ispeedfactor * 1024000 / kr\n"
+    "\tkperiod init 0\n"
+    "\tkstep = int((kperiod + 1) * isteps) - int(kperiod * isteps)\n"
+    "\tkperiod = kperiod + 1\n"
+    "\tkspeed = (kstep + 0.5) * kr / 1024000\n"
     "\t; AUDIO\n"
     "\tasignal adsyn iamplitudefactor, ifrequencyfactor, "
-    "ispeedfactor, \"song.ads\"\n"
+    "kspeed, \"song.ads\"\n"
     "\tout asignal\n"
     "endin\n";
 

@@ -22,6 +22,13 @@
 //   doubles puts it, at kr 44100, 22050 (ksmps 2) and 4410 (ksmps 10), for 2
 //   to 2068 points of 5 and 10 ms; a rising ramp showed the cut step (speed
 //   0.5 at kr 44100 moves 11 steps a period, not 11.6).
+//   adsyn reads its speed anew every period, and a period that moves no
+//   step while a partial's amplitude changes dies the same way, wherever
+//   in the note it comes. So the orchestras' stepped speed (adsyn_speed.h),
+//   which adds whole steps up to the place of the steady speed, moves the
+//   data over the same lengths, and no longer: with it 2048 points of 5 ms
+//   played whole in 237.77 s, and 237.78 s, a steady 0.99997 steps a
+//   period, died at the first period that did not move.
 //
 // - Length. Csound plays p3 * kr control periods, rounded to the nearest
 //   whole number, of ksmps samples each. adsyn's oscillators start at phase
@@ -38,7 +45,12 @@
 //   60000 at every point peaked at 30438 (1.5 % above 30000) in 2 s, and 3
 //   such partials 7 % above. No render passed half the sum, over the
 //   partials, of the larger of each one's words at the two points around
-//   it, at speeds from 1100 samples per point to less than one.
+//   it, at speeds from 1100 samples per point to less than one. Nor did
+//   one at the stepped speed, whose steps change from period to period
+//   (1, 1.5, 3.7, 11.6 and 40.3 steps a period on average: 50 partials of
+//   random words summing to 60000 at each point peaked at 33703 at 1 and
+//   1.5 steps, as at the steady speed, and lower above, against a half-sum
+//   of 49036).
 //
 // Nothing was found at the other ends: speeds up to 655300 (notes of a few
 // samples) and tracks of 40000 points (times repeating) sound.

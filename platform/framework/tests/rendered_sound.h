@@ -1,11 +1,13 @@
 // The sound file of a real Csound render: waiting for the render to end,
-// reading its 16-bit samples and measuring how loud they are.
+// reading its 16-bit samples, measuring how loud they are and when a
+// partial sounds.
 #pragma once
 
 #include "framework/render_lock.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -94,6 +96,66 @@ inline SoundLevel soundLevel(std::span<const std::int16_t> samples)
             ++level.clipped;
     }
     return level;
+}
+
+// When a partial sounds: the middle of the first and of the last stretch of
+// the sound in which it is at least half as loud as at its loudest.
+struct Sounding
+{
+    double start = 0.0;
+    double stop = 0.0;
+};
+
+// When the partial of frequency hertz sounds in samples played at
+// sampleRate, its loudness measured over stretches of `window` seconds a
+// quarter window apart (Hann-weighted, so that partials some bins away do
+// not count); nothing when it never passes quietest in amplitude. Csound
+// plays a frequency a hertz or so off the one its data names: a window of
+// a tenth of a second or less measures a few hertz around it.
+inline std::optional<Sounding> whenSounding(std::span<const std::int16_t> samples,
+                                            double sampleRate, double frequency, double window,
+                                            double quietest = 10.0)
+{
+    const auto length = static_cast<std::size_t>(std::lround(window * sampleRate));
+    const std::size_t hop = std::max<std::size_t>(length / 4, 1);
+    if (length == 0 || samples.size() < length)
+        return std::nullopt;
+    std::vector<double> weights(length);
+    double weightSum = 0.0;
+    for (std::size_t i = 0; i < length; ++i) {
+        weights[i] =
+            0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length));
+        weightSum += weights[i];
+    }
+    // Goertzel's filter gives the amplitude of one frequency in a stretch.
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / sampleRate);
+    std::vector<double> amplitudes;
+    for (std::size_t begin = 0; begin + length <= samples.size(); begin += hop) {
+        double previous = 0.0;
+        double beforePrevious = 0.0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const double current =
+                weights[i] * samples[begin + i] + coefficient * previous - beforePrevious;
+            beforePrevious = previous;
+            previous = current;
+        }
+        const double power = previous * previous + beforePrevious * beforePrevious -
+                             coefficient * previous * beforePrevious;
+        amplitudes.push_back(2.0 * std::sqrt(std::max(power, 0.0)) / weightSum);
+    }
+    const double loudest = *std::max_element(amplitudes.begin(), amplitudes.end());
+    if (loudest < quietest)
+        return std::nullopt;
+    const auto loud = [&](double amplitude) { return amplitude >= loudest / 2.0; };
+    const auto first = static_cast<std::size_t>(
+        std::find_if(amplitudes.begin(), amplitudes.end(), loud) - amplitudes.begin());
+    const auto last = static_cast<std::size_t>(
+        std::find_if(amplitudes.rbegin(), amplitudes.rend(), loud) - amplitudes.rbegin());
+    const auto middle = [&](std::size_t stretch) {
+        return (static_cast<double>(stretch * hop) + static_cast<double>(length) / 2.0) /
+               sampleRate;
+    };
+    return Sounding{.start = middle(first), .stop = middle(amplitudes.size() - 1 - last)};
 }
 
 } // namespace morvane::framework::test_support

@@ -9,6 +9,7 @@
 #include "framework/widgets/modal_runner.h"
 #include "framework/widgets/program_icon.h"
 #include "framework/widgets/utf8_text.h"
+#include "framework/widgets/x11_window.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,7 +17,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QWindow>
 #include <filesystem>
+#include <memory>
 
 namespace morvane::framework {
 
@@ -139,6 +142,30 @@ bool replaceConfirmed(UiServices& services, const std::string& path, const QStri
                                MessageBoxIcon::Exclamation) == IdYes;
 }
 
+// A render window stays above the window that started it, and comes
+// forward when a render of its sound file is refused, just as the refusal's
+// box opens. So that no box of this program is hidden behind one, the
+// window manager is asked to keep the box above the topmost render window
+// of this program's windows. Returns that window's handle, which the box
+// needs while it is shown; nothing when no render window is up.
+std::unique_ptr<QWindow> keepAboveRenderWindows(QMessageBox& box)
+{
+    std::vector<std::uint64_t> owners;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != &box && widget->internalWinId() != 0)
+            owners.push_back(static_cast<std::uint64_t>(widget->internalWinId()));
+    }
+    const std::uint64_t renderWindow = topmostRenderWindowAbove(owners);
+    if (renderWindow == 0)
+        return nullptr;
+    std::unique_ptr<QWindow> handle(QWindow::fromWinId(static_cast<WId>(renderWindow)));
+    if (handle == nullptr)
+        return nullptr;
+    box.winId();
+    box.windowHandle()->setTransientParent(handle.get());
+    return handle;
+}
+
 } // namespace
 
 QtUiServices::QtUiServices(std::vector<std::string> manualCandidates)
@@ -158,6 +185,7 @@ int QtUiServices::messageBox(std::string_view text, std::string_view caption,
     keepTitleVisible(box);
     if (buttons == MessageBoxButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
+    const std::unique_ptr<QWindow> renderWindow = keepAboveRenderWindows(box);
     runModal(box);
     QAbstractButton* clicked = box.clickedButton();
     return clicked == nullptr ? answerWithoutButton(buttons)

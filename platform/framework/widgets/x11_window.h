@@ -1,11 +1,12 @@
 // What windows need from the X11 display beyond what Qt gives them: a title
-// that stays empty, and the window manager's close request also for a
-// window that a modal window blocks. Elsewhere (offscreen, Wayland) these
-// do nothing.
+// that stays empty, the window manager's close request also for a window
+// that a modal window blocks, and the render windows that stand above a
+// program's windows. Elsewhere (offscreen, Wayland) these do nothing.
 #pragma once
 
 #include <QByteArray>
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -31,5 +32,11 @@ CloseRequestAtoms closeRequestAtoms();
 // at its native events.
 bool isCloseRequest(const QByteArray& eventType, const void* message,
                     const CloseRequestAtoms& atoms);
+
+// The topmost window of the render window program (morvane-render) that
+// the window manager keeps above one of owners, in the stacking order the
+// window manager tells; 0 when there is none, or no window manager tells
+// the order.
+std::uint64_t topmostRenderWindowAbove(const std::vector<std::uint64_t>& owners);
 
 } // namespace morvane::framework
