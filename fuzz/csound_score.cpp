@@ -1,7 +1,8 @@
 // A Csound score text (".sco") read into a new score object; then read again
 // on one thread and in pieces of a few bytes on several threads, through
-// buffers of a few bytes, which must add the same notes, to the bit, and the
-// same function statements, or fail the same way.
+// buffers of a few bytes, on threads that may allocate or not, which must add
+// the same notes, to the bit, and the same function statements, or fail the
+// same way.
 #include "framework/file_exception.h"
 #include "model/csound_score_text.h"
 #include "support/input_file.h"
@@ -54,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     morvane::fuzz::importIntoNewScore("input.sco", data, size, &CScore::importScore);
 
     const std::string path = morvane::fuzz::writeInputFile("input.sco", data, size);
-    const ScoreTextPieces severalThreads{
-        .most = 2 + static_cast<unsigned>(size % 7), .smallest = 1, .buffer = 1 + size % 13};
+    const ScoreTextPieces severalThreads{.most = 2 + static_cast<unsigned>(size % 7),
+                                         .smallest = 1,
+                                         .buffer = 1 + size % 13,
+                                         .threadsMayAllocate = size % 3 != 0};
     if (readScoreText(path, {.most = 1}) != readScoreText(path, severalThreads))
         std::abort();
     return 0;

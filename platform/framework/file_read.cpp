@@ -269,6 +269,15 @@ std::string_view FileStream::nextPiece()
     return {m_buffer.get(), got};
 }
 
+std::size_t FileStream::readAt(char* into, std::size_t count, std::uint64_t offset) const
+{
+    if (offset >= m_bound) {
+        return 0;
+    }
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_bound - offset));
+    return readFromFileAt(*m_file, into, wanted, offset);
+}
+
 void FileStream::restart()
 {
     m_handedOut = 0;
@@ -283,7 +292,7 @@ bool FileLines::nextLine(std::string_view& line)
         const std::size_t taken = lineFeed == std::string_view::npos ? m_rest.size() : lineFeed;
         // A carriage return before the line feed is no part of the line.
         if (m_carried.size() + taken > m_lineLimit + 1) {
-            refuseLongLine();
+            refuseLongLine(m_stream.path(), m_lineLimit);
         }
         if (lineFeed != std::string_view::npos) {
             line = m_rest.substr(0, lineFeed);
@@ -296,7 +305,7 @@ bool FileLines::nextLine(std::string_view& line)
                 line.remove_suffix(1);
             }
             if (line.size() > m_lineLimit) {
-                refuseLongLine();
+                refuseLongLine(m_stream.path(), m_lineLimit);
             }
             return true;
         }
@@ -305,7 +314,7 @@ bool FileLines::nextLine(std::string_view& line)
         if (m_rest.empty()) {
             m_atEnd = true;
             if (m_carried.size() > m_lineLimit) {
-                refuseLongLine();
+                refuseLongLine(m_stream.path(), m_lineLimit);
             }
             line = m_carried;
             return !m_carried.empty();
@@ -321,10 +330,10 @@ void FileLines::restart()
     m_atEnd = false;
 }
 
-void FileLines::refuseLongLine() const
+void refuseLongLine(const std::string& path, std::uint64_t lineLimit)
 {
-    throw FileException(FileCause::Generic, m_stream.path(), EFBIG,
-                        "%1 was not read: a line of it is longer than " + sizeText(m_lineLimit) +
+    throw FileException(FileCause::Generic, path, EFBIG,
+                        "%1 was not read: a line of it is longer than " + sizeText(lineLimit) +
                             ".");
 }
 

@@ -91,6 +91,12 @@ public:
     void restart();
     const std::string& path() const { return m_file->path(); }
 
+    // Reads up to count bytes of a regular file (size() tells) from the byte
+    // at offset into `into`, fewer only where the file ends, as the stream
+    // reads it; the stream's own reading does not move. Safe on several
+    // threads at once. Cancellation is heeded as by nextPiece().
+    std::size_t readAt(char* into, std::size_t count, std::uint64_t offset) const;
+
     // Another stream over the same regular file (size() tells), from the byte
     // at offset to where this stream ends, through a buffer of its own of at
     // most pieceSize bytes. It reads at positions of its own, so that this
@@ -113,6 +119,10 @@ private:
     bool m_atEnd = false;
     std::unique_ptr<char[]> m_buffer;
 };
+
+// The failure of a reader that meets a line longer than lineLimit bytes in
+// the file at path.
+[[noreturn]] void refuseLongLine(const std::string& path, std::uint64_t lineLimit);
 
 // Hands out the lines of a file read through a FileStream, each without its
 // line end (LF or CR LF); a last line need not end in a line feed. A line
@@ -139,8 +149,6 @@ public:
     void restart();
 
 private:
-    [[noreturn]] void refuseLongLine() const;
-
     FileStream m_stream;
     std::uint64_t m_lineLimit;
     std::string_view m_rest;

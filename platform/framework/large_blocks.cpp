@@ -1,5 +1,6 @@
 #include "framework/large_blocks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,17 @@ void releaseLargeBlock(void* block, std::size_t bytes) noexcept
         ::munmap(block, (bytes + MappedThreshold - 1) / MappedThreshold * MappedThreshold);
     else
         std::free(block);
+}
+
+MappedBlock::MappedBlock(std::size_t bytes)
+    : m_size(roundedUp(std::max<std::size_t>(bytes, 1), PageSize))
+{
+    m_data = static_cast<char*>(mapPages(m_size));
+}
+
+MappedBlock::~MappedBlock()
+{
+    ::munmap(m_data, m_size);
 }
 
 GrowableBlock::GrowableBlock(GrowableBlock&& other) noexcept

@@ -46,6 +46,28 @@ public:
     template <class U> bool operator==(const LargeBlockAllocator<U>&) const { return true; }
 };
 
+// Pages mapped from the kernel for one block alone, and unmapped when it
+// ends, whatever its size. A block of some hundred KiB that the C library
+// maps and frees again makes it take later blocks of up to that size from
+// its heap instead, where it may keep them after they are freed; a buffer
+// that lives for one task, such as those of threads that read a file in
+// pieces, should leave the allocator as it found it.
+class MappedBlock
+{
+public:
+    // Throws std::bad_alloc.
+    explicit MappedBlock(std::size_t bytes);
+    MappedBlock(const MappedBlock&) = delete;
+    MappedBlock& operator=(const MappedBlock&) = delete;
+    ~MappedBlock();
+
+    char* data() const { return m_data; }
+
+private:
+    char* m_data;
+    std::size_t m_size;
+};
+
 class GrowableBlock
 {
 public:

@@ -1,6 +1,7 @@
 #include "framework/memory_budget.h"
 
 #include <new>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace morvane::framework {
@@ -22,6 +23,15 @@ void reserveMemoryFor(std::uint64_t count, std::uint64_t bytesPerElement)
 {
     if (bytesPerElement != 0 && count > freePhysicalMemory() / bytesPerElement)
         throw std::bad_alloc();
+}
+
+bool addressSpaceIsLimited()
+{
+    const auto limited = [](auto resource) {
+        rlimit limit{};
+        return ::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    };
+    return limited(RLIMIT_AS) || limited(RLIMIT_DATA);
 }
 
 } // namespace morvane::framework

@@ -12,4 +12,11 @@ namespace morvane::framework {
 // would take more than the physical memory that is free now.
 void reserveMemoryFor(std::uint64_t count, std::uint64_t bytesPerElement);
 
+// Whether the process runs under a limit of its address space or of its data
+// (ulimit -v, ulimit -d). There the C library's allocator, which reserves a
+// region of its own (64 MiB) for each further thread that allocates, and
+// keeps it for as long as the process lives, may fail an allocation that
+// one thread alone would have made.
+bool addressSpaceIsLimited();
+
 } // namespace morvane::framework

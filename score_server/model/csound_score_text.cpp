@@ -1,6 +1,5 @@
 #include "model/csound_score_text.h"
 
-#include "model/score_text_pieces.h"
 #include "model/score_text_statements.h"
 #include "model/text_files.h"
 
@@ -98,9 +97,11 @@ void readScoreFile(const std::string& path, ScoreStatements which, ScoreData& sc
         if (which == ScoreStatements::NotesAndFunctions && text.size()) {
             const unsigned count = pieceCount(*text.size(), pieces);
             if (count > 1) {
-                if (readScoreTextInPieces(text, count, pieces.buffer, score))
+                if (readScoreTextInPieces(text, count, pieces, score))
                     return;
-                // The file changed while it was read: its room is found again.
+                // The file changed while it was read, or the threads could
+                // not read it within the memory of one pass: its room is
+                // found again.
                 notes.shrinkToFit();
             }
         }

@@ -2,12 +2,9 @@
 // and its special notes, and the reading of such text back into a score.
 #pragma once
 
-#include "framework/file_read.h"
-#include "framework/slices_on_threads.h"
 #include "model/score_data.h"
+#include "model/score_text_pieces.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace morvane::palvero {
@@ -26,18 +23,6 @@ enum class ScoreStatements
 {
     NotesAndFunctions,
     FunctionsOnly,
-};
-
-// How a score text in a regular file is cut into pieces that threads of
-// their own read at the same time.
-struct ScoreTextPieces
-{
-    // The most pieces: one for each core that the process may use.
-    unsigned most = framework::usableCores();
-    // The fewest bytes in a piece, so that a short text is read on one thread.
-    std::uint64_t smallest = framework::kMebibyte;
-    // The buffer through which each piece is read.
-    std::size_t buffer = 256 * 1024;
 };
 
 // Adds the statements of a score text to the score, line by line: a line

@@ -31,6 +31,24 @@ bool isSeparator(char c)
     return Separators[static_cast<unsigned char>(c)];
 }
 
+std::size_t skipSeparators(std::string_view text, std::size_t position)
+{
+    while (position < text.size() && isSeparator(text[position]))
+        ++position;
+    return position;
+}
+
+// The length of the token at the start of `rest` when it is a short decimal
+// all through (framework::readShortDecimal), with its value; else 0.
+std::size_t readShortDecimalToken(std::string_view rest, double& value)
+{
+    std::size_t length = 0;
+    if (!framework::readShortDecimal(rest, value, length) ||
+        (length < rest.size() && !isSeparator(rest[length])))
+        return 0;
+    return length;
+}
+
 } // namespace
 
 void CNote::setOpcode(std::string_view text)
@@ -185,20 +203,14 @@ void CNote::setText(std::string_view text)
     // The numbers of a plain note are gathered here and stored at once.
     std::array<double, InlineCapacity> first{};
     std::size_t count = 0;
-    std::size_t position = 0;
-    while (true) {
-        while (position < text.size() && isSeparator(text[position]))
-            ++position;
-        if (position == text.size())
-            break;
+    for (std::size_t position = skipSeparators(text, 0); position < text.size();
+         position = skipSeparators(text, position)) {
         const std::string_view rest = text.substr(position);
         double value = 0.0;
-        std::size_t length = 0;
         // A token that is a short decimal all through, as nearly all are, is
         // read in one go; any other takes the general conversion.
-        if (!framework::readShortDecimal(rest, value, length) ||
-            (length < rest.size() && !isSeparator(rest[length]))) {
-            length = 0;
+        std::size_t length = readShortDecimalToken(rest, value);
+        if (length == 0) {
             while (length < rest.size() && !isSeparator(rest[length]))
                 ++length;
             value = framework::parseLeadingDouble(rest.substr(0, length));
@@ -213,14 +225,35 @@ void CNote::setText(std::string_view text)
         ++count;
         position += length;
     }
-    if (count > InlineCapacity)
-        return;
+    if (count <= InlineCapacity)
+        setInlineFields(first, count);
+}
+
+bool CNote::setPlainText(std::string_view text)
+{
+    std::array<double, InlineCapacity> fields{};
+    std::size_t count = 0;
+    for (std::size_t position = skipSeparators(text, 0); position < text.size();
+         position = skipSeparators(text, position)) {
+        double value = 0.0;
+        const std::size_t length = readShortDecimalToken(text.substr(position), value);
+        if (length == 0 || count == InlineCapacity)
+            return false;
+        fields[count++] = value;
+        position += length;
+    }
+    setInlineFields(fields, count);
+    return true;
+}
+
+void CNote::setInlineFields(const std::array<double, InlineCapacity>& values, std::size_t count)
+{
     if (onHeap()) {
-        assignPFields(std::span(first.data(), count));
+        assignPFields(std::span(values.data(), count));
         return;
     }
     // A plain note takes its numbers in one copy of a fixed size.
-    std::copy(first.begin(), first.end(), m_inline);
+    std::copy(values.begin(), values.end(), m_inline);
     m_count = static_cast<std::uint32_t>(count);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +96,12 @@ public:
     // Parses a text form: the p-fields become the numbers found between
     // blanks, tabs, line ends and the letter i. The opcode stays.
     void setText(std::string_view text);
+    // The same for a text of at most six numbers, each a plain decimal that
+    // framework::readShortDecimal reads, as nearly all are; false, leaving
+    // the note as it was, for any other text. A note that holds its p-fields
+    // in itself takes no memory for it, so that threads that must not
+    // allocate can read the common notes.
+    bool setPlainText(std::string_view text);
 
 private:
     // Up to six p-fields live in the note itself; a note with more keeps
@@ -113,6 +120,8 @@ private:
     double* values() { return onHeap() ? m_heap.values : m_inline; }
     // Takes the other note's p-fields, leaving it none; this note holds no block.
     void takeFieldsOf(CNote& other) noexcept;
+    // The first `count` values, at most six, become the p-fields.
+    void setInlineFields(const std::array<double, InlineCapacity>& values, std::size_t count);
     void releaseHeap() noexcept;
 
     std::uint32_t m_count;

@@ -95,8 +95,44 @@ TEST(Note, ParsingReadsEveryTokenAsStrtodDoes)
             read.push_back(bitsOf(value));
         ASSERT_EQ(read, expected) << '"' << line << '"';
         ASSERT_EQ(read, general) << '"' << line << '"';
+
+        CNote plain;
+        if (plain.setPlainText(line)) {
+            std::vector<std::uint64_t> plainRead;
+            for (const double value : plain.pFields())
+                plainRead.push_back(bitsOf(value));
+            ASSERT_EQ(plainRead, expected) << '"' << line << '"';
+        }
     }
     freelocale(cLocale);
+}
+
+// The plain parse takes the notes of at most six plain decimals, as nearly
+// all notes are, and leaves every other text, and the note, as it was.
+TEST(Note, PlainParsingTakesOnlyNotesOfSixPlainDecimals)
+{
+    struct Case
+    {
+        const char* text;
+        bool taken;
+        std::vector<double> fields;
+    };
+    const Case cases[] = {
+        {"i  1 0.5 2 8.25 70 -0.125", true, {1, 0.5, 2, 8.25, 70, -0.125}},
+        {"i1\t2\r\n3", true, {1, 2, 3}},
+        {"i", true, {}},
+        {"i 1 0 4 8.5 70 0 0.25", false, {}},
+        {"i 2e3", false, {}},
+        {"i 0x10", false, {}},
+        {"i -0.5x", false, {}},
+        {"i inf", false, {}},
+        {"i 12345678901234567890", false, {}},
+    };
+    for (const Case& c : cases) {
+        CNote note(9, 9, 9, 9, 9, 9);
+        EXPECT_EQ(note.setPlainText(c.text), c.taken) << c.text;
+        EXPECT_EQ(fieldsOf(note), c.taken ? c.fields : std::vector<double>(6, 9.0)) << c.text;
+    }
 }
 
 TEST(Note, NoteWithoutPFieldsReadsZerosAndPrintsTheOpcodeAlone)

@@ -81,10 +81,10 @@ ReadResult read(const std::string& path, const ScoreTextPieces& pieces)
 const ScoreTextPieces OneThread{.most = 1};
 
 // Pieces of any size, down to one byte, each read through a buffer that may
-// be far shorter than its lines.
-ScoreTextPieces severalThreads(unsigned most, std::size_t buffer)
+// be far shorter than its lines, on threads that may allocate or not.
+ScoreTextPieces severalThreads(unsigned most, std::size_t buffer, bool mayAllocate = true)
 {
-    return {.most = most, .smallest = 1, .buffer = buffer};
+    return {.most = most, .smallest = 1, .buffer = buffer, .threadsMayAllocate = mayAllocate};
 }
 
 class ScoreTextInPieces : public ::testing::Test
@@ -109,6 +109,7 @@ TEST_F(ScoreTextInPieces, RandomTextsReadAsOnOneThread)
         ASSERT_EQ(expected.capacity, expected.notes.size());
         for (const ScoreTextPieces& pieces :
              {severalThreads(2, 256 * 1024), severalThreads(3, 5), severalThreads(8, 64),
+              severalThreads(5, 64, false),
               severalThreads(2 + static_cast<unsigned>(random.below(30)),
                              16 + random.below(4096))}) {
             ASSERT_TRUE(read(path, pieces) == expected)
@@ -120,7 +121,8 @@ TEST_F(ScoreTextInPieces, RandomTextsReadAsOnOneThread)
 }
 
 // A short text cut at every byte: in the middle of a CR LF, just before and
-// after a line feed, inside numbers, and a last line without its end.
+// after a line feed, inside numbers, and a last line without its end; read
+// through buffers that cut its lines anywhere.
 TEST_F(ScoreTextInPieces, EveryByteMayBeWhereAPieceBegins)
 {
     const std::string path = file("short.sco");
@@ -130,7 +132,7 @@ TEST_F(ScoreTextInPieces, EveryByteMayBeWhereAPieceBegins)
         writeBytes(path, text);
         const ReadResult expected = read(path, OneThread);
         for (unsigned pieces = 2; pieces <= text.size(); ++pieces) {
-            for (const std::size_t buffer : {1u, 4096u}) {
+            for (const std::size_t buffer : {1u, 3u, 4096u}) {
                 ASSERT_TRUE(read(path, severalThreads(pieces, buffer)) == expected)
                     << pieces << " pieces through " << buffer << " bytes:\n"
                     << text;
@@ -187,10 +189,11 @@ protected:
 
     // Reads the file at path in four pieces, with `between` done after the
     // counting pass.
-    bool readInPieces(const std::string& path, const std::function<void()>& between)
+    bool readInPieces(const std::string& path, const std::function<void()>& between,
+                      const ScoreTextPieces& how = {.buffer = 4096})
     {
         const framework::FileStream text(path, CsoundTextStreamLimit);
-        return readScoreTextInPieces(text, 4, 4096, m_score, between);
+        return readScoreTextInPieces(text, 4, how, m_score, between);
     }
 
     void expectScoreAsBefore() const
@@ -272,6 +275,35 @@ TEST_F(ScoreTextPiecesPasses, ATextThatChangesBetweenThePassesAddsNothing)
     readScoreFile(path, ScoreStatements::NotesAndFunctions, score, severalThreads(4, 64));
     EXPECT_EQ(score.notes.size(), 201u);
     EXPECT_EQ(score.notes.capacity(), 201u);
+}
+
+// Threads that run out of memory, or that may not allocate and meet a note
+// that needs memory (more than six p-fields, a number that is no plain
+// decimal), add nothing and leave the text to one pass, which reads it all.
+TEST_F(ScoreTextPiecesPasses, ThreadsShortOfMemoryLeaveTheTextToOnePass)
+{
+    const std::string path = file("notes.sco");
+    writeBytes(path, notesAndFunctions(2000));
+    EXPECT_EQ(readInPieces(path, [] { throw std::bad_alloc(); }), false);
+    expectScoreAsBefore();
+
+    const ScoreTextPieces withoutMemory{.buffer = 4096, .threadsMayAllocate = false};
+    std::string plain;
+    for (int i = 0; i < 2000; ++i)
+        plain += "i " + std::to_string(i) + " 0 1 2 3 4\r\nf" + std::to_string(i) + "\r\n";
+    for (const std::string_view needsMemory : {"i 1 2 3 4 5 6 7", "i 1 2e3"}) {
+        SCOPED_TRACE(needsMemory);
+        std::string withOne = plain;
+        withOne.insert(withOne.find('\n', withOne.size() * 3 / 4) + 1,
+                       std::string(needsMemory) + "\r\n");
+        writeBytes(path, withOne);
+        EXPECT_EQ(readInPieces(path, {}, withoutMemory), false);
+        expectScoreAsBefore();
+        EXPECT_TRUE(read(path, severalThreads(4, 4096, false)) == read(path, OneThread));
+    }
+    writeBytes(path, plain);
+    EXPECT_EQ(readInPieces(path, {}, withoutMemory), true);
+    EXPECT_EQ(m_score.notes.size(), 2001u);
 }
 
 } // namespace

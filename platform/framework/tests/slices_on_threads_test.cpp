@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace morvane::framework {
@@ -28,6 +29,23 @@ TEST(SlicesOnThreads, EverySliceRunsOnceOnAThreadOfItsOwn)
             EXPECT_EQ(threads[i] == std::this_thread::get_id(), i == 0) << i;
         }
     }
+}
+
+// The threads run on stacks of SliceStackSize, not on the C library's
+// default of the process's stack limit, which an address-space limit would
+// count for every core.
+TEST(SlicesOnThreads, ThreadsRunOnSmallStacks)
+{
+    std::vector<std::size_t> stacks(4);
+    runSlicesOnThreads(4, [&](unsigned i) {
+        pthread_attr_t attributes;
+        if (i == 0 || ::pthread_getattr_np(::pthread_self(), &attributes) != 0)
+            return;
+        ::pthread_attr_getstacksize(&attributes, &stacks[i]);
+        ::pthread_attr_destroy(&attributes);
+    });
+    for (unsigned i = 1; i < stacks.size(); ++i)
+        EXPECT_EQ(stacks[i], SliceStackSize) << i;
 }
 
 // A failure reaches the caller once every slice has ended; of several, the
